@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <utility>
+
+// The file system objects a run has written (files, links) or made its target
+// folders (created or found). The deletion phase never removes one of them:
+// on a storage volume that ignores letter case, a name that differs only in
+// case from a source entry names the object the run has just written.
+class TWrittenObjects {
+public:
+    void Add(const QString& path);
+    void Add(std::uint64_t device, std::uint64_t inode);
+    bool Contains(const QString& path) const;
+    bool empty() const { return fObjects.empty(); }
+
+private:
+    std::set<std::pair<std::uint64_t, std::uint64_t>> fObjects;
+};
+
+enum class TCopyOutcome {
+    Copied,
+    Stopped,       // the stop flag was seen between blocks
+    SourceChanged, // the source's size or last-write time changed while it was copied
+    Failed
+};
+
+// Size of the blocks in which file content is copied; the stop flag is checked between blocks.
+inline constexpr std::int64_t kCopyBlockSize = 1 << 20;
+
+// Copies the file or symbolic link source to target. The content goes to a
+// temporary file beside target, which gets the source's last-write and
+// last-access times and permission bits and then replaces target; a failed,
+// stopped or overtaken copy removes the temporary file and leaves target as it
+// was. A link is recreated as a link with the same target text. progress
+// receives the file percentage (Round(copied / max(expectedSize, 1) * 100),
+// at most 100) whenever it changes.
+TCopyOutcome CopyOneFile(const QString& source, const QString& target, qint64 expectedSize,
+                         const std::atomic<bool>& stop, const std::function<void(quint8 percent)>& progress,
+                         TWrittenObjects* written = nullptr);
+
+// Creates the folder with its missing parents; true when it exists afterwards.
+bool CreateFolderPath(const QString& folder);
+// Carries the source folder's times and read-only state over to target.
+bool CopyFolderTimes(const QString& source, const QString& target);
+
+// True when path exists as a folder (isFolder) or as anything else.
+bool EntryExists(const QString& path, bool isFolder);
+// Deletes a file or link, or a folder with everything in it, for good.
+// True when it is gone afterwards.
+bool DeleteForGood(const QString& path, bool isFolder);
+
+// Of the folder and file paths to move to the Trash, those that do not lie
+// inside another folder of the list (a path lies inside folder F when it
+// begins with F and the separator; letter case counts, as on the native file
+// system). Folders come first, sorted.
+QStringList OutermostPaths(QStringList folders, const QStringList& files, const std::atomic<bool>& stop);
+
+// Round(part / whole * 100) with halves to the even neighbour, 0 to 100.
+quint8 PercentOf(qint64 part, qint64 whole);
