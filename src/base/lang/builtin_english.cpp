@@ -4,8 +4,9 @@
 
 namespace {
 
-// Some texts keep their historical spelling ("modificatoin", "Diblicate", "comfirm"):
-// language files are translated from these exact texts.
+// Some texts keep their historical spelling ("modificatoin", "comfirm"):
+// language files are translated from these exact texts. The Duplicate command
+// reads correctly; its key keeps the old spelling.
 
 const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_AboutForm_Version, "Version: %s"},
@@ -224,7 +225,7 @@ const TBuiltinText kEnglishLibraryTexts[] = {
     {Lng::lib_lng_btn_Profile, "Profile"},
     {Lng::lib_lng_btn_ChooseFrom, "Choose from..."},
     {Lng::lib_lng_btn_Choose, "Choose"},
-    {Lng::lib_lng_btn_Dublicate, "Diblicate"},
+    {Lng::lib_lng_btn_Dublicate, "Duplicate"},
     {Lng::lib_lng_btn_ChoosePeriod, "Choose period"},
     {Lng::lib_lng_btn_Connect, "Connect"},
     {Lng::lib_lng_btn_Close, "Close"},

@@ -3,6 +3,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/tray_icon.h"
 #include "gui/profiles/profile_commands.h"
+#include "gui/scripts/script_editor.h"
 #include "gui/settings/settings_commands.h"
 
 #include "app/app_context.h"
@@ -39,6 +40,7 @@ void InstallEditorHooks(TfrmMain& window, TAppContext& context) {
     hooks.EditProfile = [&window, &context](const QString& uid) {
         EditProfile(context, uid, &window, GeneralSettingsHooks(window, context));
     };
+    hooks.EditScript = [&window, &context](const QString& uid) { EditProfileScripts(context, uid, &window); };
     hooks.GeneralSettings = [&window, &context] {
         EditGeneralSettings(context, &window, GeneralSettingsHooks(window, context));
     };

@@ -22,18 +22,6 @@
 
 namespace {
 
-// Hands the dialog of a builder object to the picture tool: the builder goes
-// when the tool destroys the window.
-template <typename TBuilder>
-std::unique_ptr<QWidget> TakeDialog(TBuilder* builder) {
-    QDialog* dialog = builder->sForm;
-    QObject::connect(dialog, &QObject::destroyed, [builder] {
-        builder->sForm = nullptr;
-        delete builder;
-    });
-    return std::unique_ptr<QWidget>(dialog);
-}
-
 bool IsRussian(const TShotEnv& env) {
     return env.Language == QStringLiteral("Russian");
 }
