@@ -249,6 +249,8 @@ void TResidentEngine::UpdateJumpList() {
 }
 
 void TResidentEngine::DailyWork() {
+    if (fHooks.AutoUpdateCheck)
+        fHooks.AutoUpdateCheck();
     // Day-based versions expire while no run happens; a profile whose run is
     // under way is left to that run.
     for (const auto& profile : fContext.Profiles())

@@ -27,6 +27,8 @@ struct TResidentHooks {
     std::function<void()> Quit;
     // The tray icon animates while a run is under way.
     std::function<void(bool running)> TrayAnimation;
+    // The day restart's update step: a silent check when one is due.
+    std::function<void()> AutoUpdateCheck;
 };
 
 // The engine of a running instance, shared by the desktop program and the

@@ -252,6 +252,8 @@ const TBuiltinText kEnglishLibraryTexts[] = {
     {Lng::lib_lng_Update_ForceNewBetaVersion,
      "New beta version avalible for application - %s (%s). The new version will be downloaded and the installer will "
      "automatically start."},
+    {Lng::lib_lng_Update_NoAddress,
+     "No update server is set. Add the line UpdateCheckURL=https://... to the Main section of Backup.ini."},
     {Lng::lib_lng_Dlg_Title_Warning, "Warning"},
     {Lng::lib_lng_Dlg_Title_ChooseFile, "Choose file"},
     {Lng::lib_lng_Dlg_Title_ChooseFolder, "Choose folder"},

@@ -250,6 +250,8 @@ const TBuiltinText kRussianLibraryTexts[] = {
     {Lng::lib_lng_Update_ForceNewBetaVersion,
      "Доступна новая бета-версия приложения - %s (%s). Новая версия будет загружена, и установщик запустится "
      "автоматически."},
+    {Lng::lib_lng_Update_NoAddress,
+     "Сервер обновлений не задан. Добавьте строку UpdateCheckURL=https://... в раздел Main файла Backup.ini."},
     {Lng::lib_lng_Dlg_Title_Warning, "Внимание"},
     {Lng::lib_lng_Dlg_Title_ChooseFile, "Выбор файла"},
     {Lng::lib_lng_Dlg_Title_ChooseFolder, "Выбор папки"},

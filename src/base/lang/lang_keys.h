@@ -440,6 +440,8 @@ enum class Lng : int {
     lng_MF_NotAvailableYet,
     lng_MF_TrayUnavailable,
     lng_AboutForm_Beta,
+    // [lib_lng_Update]
+    lib_lng_Update_NoAddress,
 
     Count
 };

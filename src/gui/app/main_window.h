@@ -11,7 +11,9 @@
 class QAction;
 class QMenu;
 class TAppContext;
+class TLumoImageList;
 class TLumoNotificationSettings;
+class TProgramLinkStyle;
 class TProfileListModel;
 class TProfileListView;
 class TProfileRowDelegate;
@@ -120,6 +122,9 @@ private:
     bool fFirstShowDone = false;
     bool fShutDown = false;
 
+    // The look of the popups' links (with their images); outlives the popups.
+    std::unique_ptr<TLumoImageList> fNotificationLinkImages;
+    std::unique_ptr<TProgramLinkStyle> fNotificationLinkStyle;
     std::unique_ptr<TLumoNotificationSettings> fNotifications;
     std::unique_ptr<TWindowQuestions> fQuestions;
     TProfileListModel* fModel = nullptr;
