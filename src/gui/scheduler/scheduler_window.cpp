@@ -496,8 +496,7 @@ void TfrmScheduler::reject() {
     if (fContext.AppClosing)
         fModified = false;
     if (fModified) {
-        const int answer = MessageQuestion(LngText(Lng::lib_lng_Dlg_Title_Warning),
-                                           LngText(Lng::lib_lng_Dlg_Text_CloseConfirm), mqYesNoCancel, this);
+        const int answer = AskSaveChangesOnClose(this);
         if (answer == mrYes) {
             Apply();
             return;
