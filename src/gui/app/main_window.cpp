@@ -311,8 +311,9 @@ void TfrmMain::ApplyLanguageChange() {
     fContext.RefreshAllProfileTexts();
 }
 
-void TfrmMain::ApplyStayOnTop() {
-    const bool onTop = fContext.Options.StayOnTop;
+void TfrmMain::ApplyStayOnTop() { SetStaysOnTop(fContext.Options.StayOnTop); }
+
+void TfrmMain::SetStaysOnTop(bool onTop) {
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
         return;
     const bool wasVisible = isVisible();
@@ -486,17 +487,14 @@ void TfrmMain::CmdScheduler() {
         NotAvailableYet(miScheduler->text());
         return;
     }
-    // The scheduler takes the window's stay-on-top state; the window steps back meanwhile.
+    // The scheduler takes the window's stay-on-top state; the window steps back
+    // meanwhile. The option itself stays: a save pass may run while it is open.
     const bool onTop = fContext.Options.StayOnTop;
-    if (onTop) {
-        fContext.Options.StayOnTop = false;
-        ApplyStayOnTop();
-    }
+    if (onTop)
+        SetStaysOnTop(false);
     fHooks.Scheduler();
-    if (onTop) {
-        fContext.Options.StayOnTop = true;
+    if (onTop)
         ApplyStayOnTop();
-    }
 }
 
 void TfrmMain::CmdCheckUpdate() {

@@ -98,6 +98,7 @@ private:
     // The UID of the one selected row; empty unless exactly one is selected.
     QString SingleSelectedUID() const;
     void SetHidden(bool hidden);
+    void SetStaysOnTop(bool onTop);
     void Shutdown();
 
     void CmdRun(bool onlyScan);

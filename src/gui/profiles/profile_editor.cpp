@@ -1297,8 +1297,7 @@ bool TfrmProfile::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmProfile::reject() {
     if (fModified && !fContext.AppClosing) {
-        const int answer = MessageQuestion(LngText(Lng::lib_lng_Dlg_Title_Warning),
-                                           LngText(Lng::lib_lng_Dlg_Text_CloseConfirm), mqYesNoCancel, this);
+        const int answer = AskSaveChangesOnClose(this);
         if (answer == mrCancel)
             return;
         if (answer == mrYes && btnApplyFormClick())
