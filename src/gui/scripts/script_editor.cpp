@@ -93,12 +93,6 @@ TfrmScript::~TfrmScript() {
 
 // ---- building ----------------------------------------------------------------
 
-TLinkHost* TfrmScript::NewLink(const char* name) {
-    auto* link = new TLumo_Link(fLinkStyle->Style(), nullptr, -1);
-    link->pLabel->setObjectName(QString::fromLatin1(name));
-    return new TLinkHost(link, this);
-}
-
 void TfrmScript::BuildWindow() {
     auto* root = new QVBoxLayout(this);
     tvScript = new TScriptTree(this);
@@ -107,9 +101,9 @@ void TfrmScript::BuildWindow() {
 
     fLinkStyle = std::make_unique<TProgramLinkStyle>();
     fLinkStyle->Style()->FFont = font();
-    lnkAdd = NewLink("lnkAddElement");
-    lnkDelete = NewLink("lnkDelete");
-    lnkEdit = NewLink("lnkEdit");
+    lnkAdd = NewLinkHost(fLinkStyle->Style(), "lnkAddElement", this);
+    lnkDelete = NewLinkHost(fLinkStyle->Style(), "lnkDelete", this);
+    lnkEdit = NewLinkHost(fLinkStyle->Style(), "lnkEdit", this);
     lnkDelete->Link()->SetOnClick([this](TLumo_Link&) { DeleteSelected(); });
     lnkEdit->Link()->SetOnClick([this](TLumo_Link&) { EditSelected(); });
     auto* links = new QHBoxLayout;
