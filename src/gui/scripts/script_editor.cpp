@@ -258,7 +258,7 @@ void TfrmScript::SetModified() { fModified = true; }
 void TfrmScript::UpdateCommands() {
     const TScriptCommandState state = ScriptCommandsFor(tvScript->SelectedRow());
     for (const auto& [type, action] : fAddActions)
-        action->setEnabled(IsConditionAction(type) ? state.AddCondition : IsStop(type) ? state.AddStop : state.Add);
+        action->setEnabled(state.AllowsAdding(type));
     pmAdd->menuAction()->setEnabled(state.Add);
     miEdit->setEnabled(state.Edit);
     miDublicate->setEnabled(state.Duplicate);
@@ -373,9 +373,7 @@ std::optional<TLumo_ProfileScript> TfrmScript::AskActionValues(const TLumo_Profi
 }
 
 void TfrmScript::AddCommand(TActionType type) {
-    const TScriptCommandState state = ScriptCommandsFor(tvScript->SelectedRow());
-    const bool allowed = IsConditionAction(type) ? state.AddCondition : IsStop(type) ? state.AddStop : state.Add;
-    if (!allowed)
+    if (!ScriptCommandsFor(tvScript->SelectedRow()).AllowsAdding(type))
         return;
     std::optional<TLumo_ProfileScript> action;
     // Emptying the Trash and the stop actions have no values to ask for.

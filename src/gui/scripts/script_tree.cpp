@@ -91,6 +91,14 @@ TScriptRow* TScriptRow::ChildRow(int index) const { return AsRow(child(index)); 
 
 // ---------------------------------------------------------------- commands
 
+bool TScriptCommandState::AllowsAdding(TActionType type) const {
+    if (IsConditionAction(type))
+        return AddCondition;
+    if (IsSimpleAction(type))
+        return Add;
+    return type != TActionType::taBlank && AddStop;
+}
+
 TScriptCommandState ScriptCommandsFor(const TScriptRow* selected) {
     TScriptCommandState state;
     if (!selected)

@@ -66,6 +66,9 @@ struct TScriptCommandState {
     bool Up = false;
     bool Down = false;
     bool Bottom = false;
+
+    // Whether an action of this kind may be added (Add, AddCondition or AddStop by its kind).
+    bool AllowsAdding(TActionType type) const;
 };
 TScriptCommandState ScriptCommandsFor(const TScriptRow* selected);
 
