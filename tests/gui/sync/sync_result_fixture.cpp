@@ -1,0 +1,169 @@
+#include "sync_result_fixture.h"
+
+#include "app/result_commands.h"
+#include "gui/sync/sync_result_model.h"
+#include "gui/ui/result_list_view.h"
+#include "ini/ini_document.h"
+#include "lang/builtin_tables.h"
+#include "profiles/backup_profile.h"
+#include "profiles/task_queue.h"
+#include "settings/save_settings.h"
+#include "sync/sync_task.h"
+#include "util/main_thread.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTest>
+
+SyncResultWindowTest::SyncResultWindowTest() {
+    QDir().mkpath(sandbox.path() + "/data");
+    ctx = std::make_unique<TAppContext>(TAppPaths{sandbox.path() + "/data/", sandbox.path() + "/Lang/"});
+    SetBuiltinEnglish(ctx->Language, ctx->Options.Language, ctx->Options.LanguageLocal);
+    ctx->Options.LowPriorityWhenHiden = false;
+    ctx->Options.ShowIconsInResult = false;
+}
+
+SyncResultWindowTest::~SyncResultWindowTest() {
+    window.reset();
+    if (ctx) {
+        ctx->TaskQueue().AbortAll();
+        WaitUntilQueueEmpty();
+    }
+    ctx.reset();
+}
+
+QString SyncResultWindowTest::AddSync(const QString& title, const TLumo_ScriptList& before,
+                                      const TLumo_ScriptList& after) {
+    TLumo_Sync& sync = TLumo_Sync::Create(*ctx, {});
+    TSyncSettings s;
+    s.nTitle = title;
+    QDir().mkpath(Source(title));
+    s.nValueList = {Source(title), Storage(title)};
+    s.nDeleteToRecycle = false;
+    sync.ApplyNewSettings(s, false);
+    sync.Profile()->SetScriptLists(before, after, false);
+    return sync.UID();
+}
+
+TLumo_ScriptList SyncResultWindowTest::LongPause() {
+    TLumo_ProfileScript pause(TActionType::taPause);
+    pause.AddValue("Pause", "60");
+    return TLumo_ScriptList{pause};
+}
+
+void SyncResultWindowTest::WriteFile(const QString& path, const QByteArray& bytes) const {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+void SyncResultWindowTest::Run(const QString& uid, bool onlyScan, const std::function<void()>& whileRunning) {
+    TLumo_BackupProfile* profile = ctx->FindProfileByUID(uid);
+    ASSERT_NE(profile, nullptr);
+    ctx->TaskQueue().RunTask(*profile, onlyScan);
+    QElapsedTimer clock;
+    clock.start();
+    ServeMainThreadWhile([&] {
+        if (ctx->TaskQueue().IsEmpty())
+            return false;
+        if (clock.elapsed() > 120000) {
+            ADD_FAILURE() << "the run did not end";
+            ctx->TaskQueue().AbortAll();
+            return false;
+        }
+        if (whileRunning)
+            whileRunning();
+        return true;
+    });
+    // Until its worker has ended the profile counts as busy.
+    ServeMainThreadWhile([&] { return ctx->TaskQueue().IsBusy(*profile); });
+}
+
+void SyncResultWindowTest::WaitUntilQueueEmpty() {
+    ServeMainThreadWhile([this] {
+        if (!ctx->TaskQueue().IsEmpty())
+            return true;
+        for (const auto& profile : ctx->Profiles())
+            if (ctx->TaskQueue().IsBusy(*profile))
+                return true;
+        return false;
+    });
+}
+
+TfrmSyncResult& SyncResultWindowTest::OpenWindow(const QString& uid) {
+    window = std::make_unique<TfrmSyncResult>(*ctx, uid);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return *window;
+}
+
+int SyncResultWindowTest::RowOf(const QString& relativePath) const {
+    const TSyncResultModel* model = window->Model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (model->Row(i).Path == relativePath)
+            return i;
+    return -1;
+}
+
+QStringList SyncResultWindowTest::Paths() const {
+    QStringList paths;
+    for (int i = 0; i < window->Model()->rowCount(); ++i)
+        paths << window->Model()->Row(i).Path;
+    paths.sort();
+    return paths;
+}
+
+QStringList SyncResultWindowTest::GreyRows() const {
+    QStringList grey;
+    for (int i = 0; i < window->Model()->rowCount(); ++i)
+        if (window->Model()->Row(i).Disabled)
+            grey << window->Model()->Row(i).Path;
+    grey.sort();
+    return grey;
+}
+
+void SyncResultWindowTest::ClickRow(const QString& relativePath) {
+    const int row = RowOf(relativePath);
+    ASSERT_GE(row, 0) << relativePath.toStdString();
+    TResultListView* list = window->List();
+    list->scrollTo(window->Model()->index(row));
+    const QRect rect = list->visualRect(window->Model()->index(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+void SyncResultWindowTest::RightClickRow(const QString& relativePath) {
+    const int row = RowOf(relativePath);
+    ASSERT_GE(row, 0) << relativePath.toStdString();
+    TResultListView* list = window->List();
+    list->scrollTo(window->Model()->index(row));
+    const QPoint at = list->visualRect(window->Model()->index(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menu);
+    EXPECT_TRUE(window->PopupMenu()->isVisible());
+}
+
+QStringList SyncResultWindowTest::ExclusionLines(const QString& uid) const { return SyncExclusionLines(*ctx, uid); }
+
+QStringList SyncResultWindowTest::SavedExclusions(const QString& uid) const {
+    ctx->Saver().RunSaveAndWait();
+    QFile file(ctx->Paths().SettingsFile());
+    const IniDocument ini = IniDocument::FromBytes(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    QStringList lines;
+    for (const auto& [key, value] : ini.Values(uid + "_Ex"))
+        lines << value;
+    return lines;
+}
+
+QString SyncResultWindowTest::NotificationTexts() const {
+    QStringList texts;
+    for (const TNotification* note : popups.NotificationList)
+        texts << note->Title + ": " + note->Text;
+    return texts.join('\n');
+}
