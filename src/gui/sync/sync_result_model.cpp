@@ -2,10 +2,23 @@
 
 #include <algorithm>
 
+namespace {
+
+// How often rows that arrive during an update are shown.
+constexpr int kTakeInIntervalMs = 250;
+
+} // namespace
+
 TSyncResultModel::TSyncResultModel(TEngineEvents& events, QString uid, const QList<TResultRow>& rows,
                                    QObject* parent)
     : QAbstractListModel(parent), fUID(std::move(uid)) {
     Append(rows);
+    fShown = fRows.size();
+    fTakeIn.setSingleShot(true);
+    fTakeIn.setInterval(kTakeInIntervalMs);
+    connect(&fTakeIn, &QTimer::timeout, this, &TSyncResultModel::TakeInPending);
+    connect(&events, &TEngineEvents::resultUpdateBegun, this, &TSyncResultModel::UpdateBegun);
+    connect(&events, &TEngineEvents::resultUpdateEnded, this, &TSyncResultModel::UpdateEnded);
     connect(&events, &TEngineEvents::resultRowsCleared, this, &TSyncResultModel::Cleared);
     connect(&events, &TEngineEvents::resultRowsAdded, this, &TSyncResultModel::Added);
     connect(&events, &TEngineEvents::resultRowsChanged, this, &TSyncResultModel::Changed);
@@ -14,11 +27,11 @@ TSyncResultModel::TSyncResultModel(TEngineEvents& events, QString uid, const QLi
 }
 
 int TSyncResultModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(fRows.size());
+    return parent.isValid() ? 0 : static_cast<int>(fShown);
 }
 
 QVariant TSyncResultModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= fRows.size())
+    if (!index.isValid() || index.row() >= fShown)
         return {};
     if (role == Qt::DisplayRole)
         return fRows.at(index.row()).Path;
@@ -26,12 +39,13 @@ QVariant TSyncResultModel::data(const QModelIndex& index, int role) const {
 }
 
 int TSyncResultModel::RowOfId(quint32 id) const {
+    const auto shownEnd = fRows.begin() + fShown;
     const auto found =
-        std::lower_bound(fRows.begin(), fRows.end(), id, [](const TRow& row, quint32 wanted) { return row.Id < wanted; });
-    if (found != fRows.end() && found->Id == id)
+        std::lower_bound(fRows.begin(), shownEnd, id, [](const TRow& row, quint32 wanted) { return row.Id < wanted; });
+    if (found != shownEnd && found->Id == id)
         return static_cast<int>(found - fRows.begin());
     // Not in order after all: look at every row.
-    for (qsizetype i = 0; i < fRows.size(); ++i)
+    for (qsizetype i = 0; i < fShown; ++i)
         if (fRows.at(i).Id == id)
             return static_cast<int>(i);
     return -1;
@@ -55,7 +69,7 @@ void TSyncResultModel::NoteActive(const TRow& row) {
 }
 
 void TSyncResultModel::Append(const QList<TResultRow>& rows) {
-    fRows.reserve(fRows.size() + rows.size());
+    // Grown as the list grows itself: a batch at a time would copy all rows each time.
     for (const TResultRow& r : rows) {
         TRow row{r.Id, RootIndex(r.Root), r.Path, r.Size, r.Status, r.IsFolder, r.Error, false};
         NoteActive(row);
@@ -63,11 +77,34 @@ void TSyncResultModel::Append(const QList<TResultRow>& rows) {
     }
 }
 
+void TSyncResultModel::UpdateBegun(const QString& uid) {
+    if (uid == fUID)
+        fUpdating = true;
+}
+
+void TSyncResultModel::UpdateEnded(const QString& uid) {
+    if (uid != fUID)
+        return;
+    fUpdating = false;
+    TakeInPending();
+}
+
+void TSyncResultModel::TakeInPending() {
+    fTakeIn.stop();
+    if (fShown == fRows.size())
+        return;
+    beginInsertRows({}, static_cast<int>(fShown), static_cast<int>(fRows.size()) - 1);
+    fShown = fRows.size();
+    endInsertRows();
+}
+
 void TSyncResultModel::Cleared(const QString& uid) {
     if (uid != fUID)
         return;
+    fTakeIn.stop();
     beginResetModel();
     fRows = QList<TRow>();
+    fShown = 0;
     fRoots.clear();
     fRootIndex.clear();
     fActive.clear();
@@ -77,15 +114,17 @@ void TSyncResultModel::Cleared(const QString& uid) {
 void TSyncResultModel::Added(const QString& uid, const QList<TResultRow>& rows) {
     if (uid != fUID || rows.isEmpty())
         return;
-    const int first = static_cast<int>(fRows.size());
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     Append(rows);
-    endInsertRows();
+    if (!fUpdating)
+        TakeInPending();
+    else if (!fTakeIn.isActive())
+        fTakeIn.start();
 }
 
 void TSyncResultModel::Changed(const QString& uid, const QList<TResultRow>& rows) {
     if (uid != fUID)
         return;
+    TakeInPending();
     for (const TResultRow& r : rows) {
         const int at = RowOfId(r.Id);
         if (at < 0)
@@ -102,6 +141,7 @@ void TSyncResultModel::Changed(const QString& uid, const QList<TResultRow>& rows
 void TSyncResultModel::Removed(const QString& uid, const QList<quint32>& ids) {
     if (uid != fUID)
         return;
+    TakeInPending();
     QList<int> rows;
     rows.reserve(ids.size());
     for (quint32 id : ids) {
@@ -121,6 +161,7 @@ void TSyncResultModel::Removed(const QString& uid, const QList<quint32>& ids) {
         const int last = rows.at(end - 1);
         beginRemoveRows({}, first, last);
         fRows.remove(first, last - first + 1);
+        fShown -= last - first + 1;
         endRemoveRows();
         end = begin;
     }
@@ -136,13 +177,14 @@ void TSyncResultModel::ProfileChanged(const QString& uid, const TGL_Profile& row
 }
 
 void TSyncResultModel::SetDisabled(int row, bool disabled) {
-    if (row < 0 || row >= fRows.size() || fRows.at(row).Disabled == disabled)
+    if (row < 0 || row >= fShown || fRows.at(row).Disabled == disabled)
         return;
     fRows[row].Disabled = disabled;
     emit dataChanged(index(row), index(row));
 }
 
 void TSyncResultModel::RecheckDisabled(const std::function<bool(const TRow& row)>& excluded) {
+    TakeInPending();
     for (qsizetype i = 0; i < fRows.size(); ++i) {
         const bool disabled = excluded(fRows.at(i));
         if (disabled != fRows.at(i).Disabled) {

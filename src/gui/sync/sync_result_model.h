@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -20,6 +21,11 @@
 // the engine's copy, so a list of a hundred thousand entries stays small.
 // Rows are found by their number (the events name them so) by halving the
 // list, which the engine keeps in ascending order of numbers.
+//
+// While the engine fills the list in one update (an analysis), the rows that
+// arrive are taken in together a few times a second: each insertion makes the
+// view lay out all of its rows again, and a hundred thousand of them arrive
+// in many small batches.
 class TSyncResultModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -41,6 +47,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     const TRow& Row(int row) const { return fRows.at(row); }
+    // Shows the rows held back during an update now (before a command looks at all rows).
+    void ShowAllRows() { TakeInPending(); }
     // The full path of a row's entry (a folder's without its trailing separator).
     QString FullPath(const TRow& row) const { return fRoots.value(static_cast<qsizetype>(row.Root)) + row.Path; }
     // The row with this number, or -1.
@@ -60,15 +68,24 @@ private:
     void Changed(const QString& uid, const QList<TResultRow>& rows);
     void Removed(const QString& uid, const QList<quint32>& ids);
     void ProfileChanged(const QString& uid, const TGL_Profile& row);
+    void UpdateBegun(const QString& uid);
+    void UpdateEnded(const QString& uid);
+    // Shows the rows held back during an update.
+    void TakeInPending();
     void Append(const QList<TResultRow>& rows);
     quint32 RootIndex(const QString& root);
     void NoteActive(const TRow& row);
 
     QString fUID;
+    // The rows, those held back during an update at the end; the view knows
+    // the first fShown of them.
     QList<TRow> fRows;
+    qsizetype fShown = 0;
     QStringList fRoots;
     QHash<QString, quint32> fRootIndex;
     // Numbers of the rows being copied now: they show the file progress.
     QSet<quint32> fActive;
     quint8 fProgress = 0;
+    bool fUpdating = false;
+    QTimer fTakeIn;
 };
