@@ -6,7 +6,6 @@
 #include "app/window_commands.h"
 #include "gui/folderzip/folderzip_result_delegate.h"
 #include "gui/folderzip/folderzip_result_model.h"
-#include "gui/images/program_images.h"
 #include "gui/images/result_images.h"
 #include "gui/ui/result_bottom_panel.h"
 #include "gui/ui/result_list_view.h"
@@ -23,7 +22,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QMenu>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -55,40 +53,16 @@ bool SameFolder(const QString& a, const QString& b) {
 } // namespace
 
 TfrmFolderZipResult::TfrmFolderZipResult(TAppContext& context, const QString& uid)
-    : QWidget(nullptr), fContext(context), fUID(uid) {
+    : TResultWindowBase(context, uid, QAbstractItemView::ExtendedSelection, kIconPosition, {kWidth, kHeight},
+                        {kMinWidth, kMinHeight}) {
     setObjectName(QStringLiteral("frmFolderZipResult"));
-    setWindowIcon(ProgramIcon(EProgramImage::ProgramIcon));
-    resize(kWidth, kHeight);
-    setMinimumSize(kMinWidth, kMinHeight);
-
     fModel = new TFolderZipResultModel(context.Events(), uid, FolderZipResultRows(context, uid), this);
-    fList = new TResultListView(QAbstractItemView::ExtendedSelection, this);
     fList->setModel(fModel);
     fList->setItemDelegate(new TFolderZipResultDelegate(fList));
-    fBottom = new TResultBottomPanel(kIconPosition, this);
     fBottom->SetIcon(ResultPixmap(EResultImage::Folder, 16, devicePixelRatioF()));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(fList, 1);
-    layout->addWidget(fBottom);
-
     BuildMenu();
     fBottom->SetPopupMenu(pmVDT);
     SetLanguageToForm();
-
-    if (const std::optional<TGL_Profile> row = ProfileRow(context, uid))
-        setWindowTitle(row->txtTitle);
-    connect(&context.Events(), &TEngineEvents::profileChanged, this,
-            [this](const QString& changed, const TGL_Profile& row) {
-                if (changed == fUID && windowTitle() != row.txtTitle)
-                    setWindowTitle(row.txtTitle);
-            });
-    connect(&context.Events(), &TEngineEvents::resultLinksRemoved, this, [this](const QString& removed) {
-        if (removed == fUID)
-            fBottom->RemoveLinks();
-    });
     connect(fList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfrmFolderZipResult::UpdateBottomPanel);
     connect(fList->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -305,7 +279,8 @@ void TfrmFolderZipResult::TransferTo(bool move) {
     if (SelectedRows().isEmpty() || (move && !ProfileIdle()))
         return;
     const QString destination = ChooseFolder(QString(), this);
-    if (destination.isEmpty())
+    // The profile may have started while the folder was being chosen.
+    if (destination.isEmpty() || (move && !ProfileIdle()))
         return;
     if (SameFolder(destination, SourceFolder())) {
         Warn(Text(Lng::lib_lng_Dlg_Text_InvalidFolder));

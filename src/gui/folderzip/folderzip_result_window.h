@@ -1,16 +1,15 @@
 #pragma once
 
+#include "gui/ui/result_window_base.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 class QAction;
 class QMenu;
 class TAppContext;
 class TFolderZipResultModel;
-class TResultBottomPanel;
-class TResultListView;
 
 // The result window of a folder archiving profile (TfrmFolderZipResult): a
 // row per subfolder of its source with the subfolder's state, error mark and,
@@ -20,7 +19,7 @@ class TResultListView;
 // copies, moves or deletes subfolders of the source. It follows the engine's
 // events for its profile and changes the profile only through the engine's
 // commands.
-class TfrmFolderZipResult : public QWidget {
+class TfrmFolderZipResult : public TResultWindowBase {
     Q_OBJECT
 public:
     static constexpr int kWidth = 860;
@@ -31,12 +30,9 @@ public:
     TfrmFolderZipResult(TAppContext& context, const QString& uid);
     ~TfrmFolderZipResult() override;
 
-    const QString& UID() const { return fUID; }
     void SetLanguageToForm();
 
-    TResultListView* List() const { return fList; }
     TFolderZipResultModel* Model() const { return fModel; }
-    TResultBottomPanel* BottomPanel() const { return fBottom; }
     QMenu* PopupMenu() const { return pmVDT; }
     // A menu item by its name (miExecute, miForceExecute, miExcludeElement, ...), or null.
     QAction* Item(const QString& name) const;
@@ -75,11 +71,7 @@ private:
     void CmdMoveTo();
     void CmdDelete();
 
-    TAppContext& fContext;
-    QString fUID;
     TFolderZipResultModel* fModel;
-    TResultListView* fList;
-    TResultBottomPanel* fBottom;
     QMenu* pmVDT = nullptr;
     QMenu* fProfileMenu = nullptr;
     QMenu* fClipboardMenu = nullptr;

@@ -3,7 +3,6 @@
 #include "app/app_context.h"
 #include "app/result_commands.h"
 #include "app/window_commands.h"
-#include "gui/images/program_images.h"
 #include "gui/images/result_images.h"
 #include "gui/notify/notifications.h"
 #include "gui/sync/sync_result_delegate.h"
@@ -22,7 +21,6 @@
 
 #include <QEvent>
 #include <QMenu>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,39 +39,16 @@ QString NameOf(const QString& path) { return path.mid(path.lastIndexOf(kPathDeli
 } // namespace
 
 TfrmSyncResult::TfrmSyncResult(TAppContext& context, const QString& uid)
-    : QWidget(nullptr), fContext(context), fUID(uid), fIcons(std::make_unique<TFileTypeIcons>()) {
+    : TResultWindowBase(context, uid, QAbstractItemView::SingleSelection, kIconPosition, {kWidth, kHeight},
+                        {kMinWidth, kMinHeight}),
+      fIcons(std::make_unique<TFileTypeIcons>()) {
     setObjectName(QStringLiteral("frmSyncResult"));
-    setWindowIcon(ProgramIcon(EProgramImage::ProgramIcon));
-    resize(kWidth, kHeight);
-    setMinimumSize(kMinWidth, kMinHeight);
-
     fModel = new TSyncResultModel(context.Events(), uid, SyncResultRows(context, uid), this);
-    fList = new TResultListView(QAbstractItemView::SingleSelection, this);
     fList->setModel(fModel);
     fList->setItemDelegate(new TSyncResultDelegate(
         *fIcons, [&context] { return context.Options.ShowIconsInResult; }, fList));
-    fBottom = new TResultBottomPanel(kIconPosition, this);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(fList, 1);
-    layout->addWidget(fBottom);
-
     BuildMenu();
     SetLanguageToForm();
-
-    if (const std::optional<TGL_Profile> row = ProfileRow(context, uid))
-        setWindowTitle(row->txtTitle);
-    connect(&context.Events(), &TEngineEvents::profileChanged, this,
-            [this](const QString& changed, const TGL_Profile& row) {
-                if (changed == fUID && windowTitle() != row.txtTitle)
-                    setWindowTitle(row.txtTitle);
-            });
-    connect(&context.Events(), &TEngineEvents::resultLinksRemoved, this, [this](const QString& removed) {
-        if (removed == fUID)
-            fBottom->RemoveLinks();
-    });
     connect(fList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmSyncResult::UpdateBottomPanel);
     connect(fModel, &QAbstractItemModel::modelReset, this, &TfrmSyncResult::UpdateBottomPanel);
     connect(fModel, &QAbstractItemModel::rowsRemoved, this, &TfrmSyncResult::UpdateBottomPanel);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "gui/ui/result_window_base.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
@@ -9,8 +10,6 @@ class QAction;
 class QMenu;
 class TAppContext;
 class TFileTypeIcons;
-class TResultBottomPanel;
-class TResultListView;
 class TSyncResultModel;
 
 // The result window of a sync profile (TfrmSyncResult): what its last run
@@ -19,7 +18,7 @@ class TSyncResultModel;
 // to the profile (that entry, files with its extension, its folder) and
 // shows the entry in the file manager. It follows the engine's events for its
 // profile and changes the profile only through the engine's commands.
-class TfrmSyncResult : public QWidget {
+class TfrmSyncResult : public TResultWindowBase {
     Q_OBJECT
 public:
     static constexpr int kWidth = 860;
@@ -32,12 +31,9 @@ public:
     TfrmSyncResult(TAppContext& context, const QString& uid);
     ~TfrmSyncResult() override;
 
-    const QString& UID() const { return fUID; }
     void SetLanguageToForm();
 
-    TResultListView* List() const { return fList; }
     TSyncResultModel* Model() const { return fModel; }
-    TResultBottomPanel* BottomPanel() const { return fBottom; }
     QMenu* PopupMenu() const { return pmVDT; }
     QAction* AddToExcludeItem() const { return miAddToExclude; }
     QAction* ThisElementItem() const { return miThisElement; }
@@ -67,12 +63,8 @@ private:
     void CmdSubFolder();
     void CmdOpenInExplorer();
 
-    TAppContext& fContext;
-    QString fUID;
     std::unique_ptr<TFileTypeIcons> fIcons;
     TSyncResultModel* fModel;
-    TResultListView* fList;
-    TResultBottomPanel* fBottom;
     QMenu* pmVDT = nullptr;
     QMenu* fExcludeMenu = nullptr;
     QAction* miAddToExclude = nullptr;

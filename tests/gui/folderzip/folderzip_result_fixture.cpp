@@ -1,11 +1,13 @@
 #include "folderzip_result_fixture.h"
 
+#include "../support/row_clicks.h"
+#include "../support/wait_idle.h"
+
 #include "archive_test_support.h"
 
 #include "folderzip/folderzip_task.h"
 #include "gui/folderzip/folderzip_result_model.h"
 #include "gui/ui/result_list_view.h"
-#include "lang/builtin_tables.h"
 #include "profiles/backup_profile.h"
 #include "profiles/task_queue.h"
 #include "util/main_thread.h"
@@ -14,26 +16,16 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
 
-FolderZipResultWindowTest::FolderZipResultWindowTest() {
-    QDir().mkpath(sandbox.path() + "/data");
-    QDir().mkpath(Source());
-    ctx = std::make_unique<TAppContext>(TAppPaths{sandbox.path() + "/data/", sandbox.path() + "/Lang/"});
-    SetBuiltinEnglish(ctx->Language, ctx->Options.Language, ctx->Options.LanguageLocal);
-    ctx->Options.LowPriorityWhenHiden = false;
-}
+FolderZipResultWindowTest::FolderZipResultWindowTest() { ctx->Options.LowPriorityWhenHiden = false; }
 
 FolderZipResultWindowTest::~FolderZipResultWindowTest() {
     window.reset();
-    if (ctx) {
-        ctx->TaskQueue().AbortAll();
-        WaitUntilQueueEmpty();
-    }
-    ctx.reset();
+    ctx->TaskQueue().AbortAll();
+    WaitUntilIdle(*ctx);
 }
 
 void FolderZipResultWindowTest::MakeSubfolder(const QString& name, int bigFileBytes) const {
@@ -45,13 +37,7 @@ void FolderZipResultWindowTest::MakeSubfolder(const QString& name, int bigFileBy
 }
 
 QString FolderZipResultWindowTest::AddProfile(const TLumo_ScriptList& before) {
-    TLumo_FolderZip& fz = TLumo_FolderZip::Create(*ctx, QString());
-    TFolderZip_Settings settings;
-    settings.nTitle = QStringLiteral("Projects");
-    settings.nSourceFolder = Source();
-    settings.nSaveToFolder = Storage();
-    settings.nCompression = 6;
-    fz.ApplyNewSettings(settings, false);
+    TLumo_FolderZip& fz = MakeProfile();
     fz.Profile()->SetScriptLists(before, {}, false);
     return fz.UID();
 }
@@ -62,36 +48,14 @@ TLumo_ScriptList FolderZipResultWindowTest::LongPause() {
     return TLumo_ScriptList{pause};
 }
 
-void FolderZipResultWindowTest::Run(const QString& uid, bool onlyScan, const std::optional<QStringList>& list) {
+void FolderZipResultWindowTest::Run(const QString& uid, bool onlyScan) {
     TLumo_BackupProfile* profile = ctx->FindProfileByUID(uid);
     ASSERT_NE(profile, nullptr);
-    ctx->TaskQueue().RunTask(*profile, onlyScan, list);
-    QElapsedTimer clock;
-    clock.start();
-    ServeMainThreadWhile([&] {
-        if (ctx->TaskQueue().IsEmpty())
-            return false;
-        if (clock.elapsed() > 120000) {
-            ADD_FAILURE() << "the run did not end";
-            ctx->TaskQueue().AbortAll();
-            return false;
-        }
-        return true;
-    });
-    // Until its worker has ended the profile counts as busy.
-    ServeMainThreadWhile([&] { return ctx->TaskQueue().IsBusy(*profile); });
+    RunQueued(*profile, onlyScan);
+    WaitUntilIdle(*ctx);
 }
 
-void FolderZipResultWindowTest::WaitUntilQueueEmpty() {
-    ServeMainThreadWhile([this] {
-        if (!ctx->TaskQueue().IsEmpty())
-            return true;
-        for (const auto& profile : ctx->Profiles())
-            if (ctx->TaskQueue().IsBusy(*profile))
-                return true;
-        return false;
-    });
-}
+void FolderZipResultWindowTest::WaitUntilQueueEmpty() { WaitUntilIdle(*ctx); }
 
 TfrmFolderZipResult& FolderZipResultWindowTest::OpenWindow(const QString& uid) {
     window = std::make_unique<TfrmFolderZipResult>(*ctx, uid);
@@ -125,27 +89,20 @@ QStringList FolderZipResultWindowTest::GreyRows() const {
 }
 
 void FolderZipResultWindowTest::Select(const QStringList& folders) {
-    TResultListView* list = window->List();
-    list->clearSelection();
+    window->List()->clearSelection();
     bool first = true;
     for (const QString& folder : folders) {
         const int row = RowOf(folder);
         ASSERT_GE(row, 0) << folder.toStdString();
-        const QRect rect = list->visualRect(window->Model()->index(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
-                          rect.center());
+        ClickIndex(window->List(), window->Model()->index(row), first ? Qt::NoModifier : Qt::ControlModifier);
         first = false;
     }
 }
 
 void FolderZipResultWindowTest::RightClick(const QString& folder) {
-    TResultListView* list = window->List();
     const int row = RowOf(folder);
     ASSERT_GE(row, 0) << folder.toStdString();
-    const QPoint at = list->visualRect(window->Model()->index(row)).center();
-    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(list->viewport(), &menu);
+    RightClickIndex(window->List(), window->Model()->index(row));
     EXPECT_TRUE(window->PopupMenu()->isVisible());
 }
 

@@ -1,36 +1,30 @@
 #pragma once
 
-#include "app/app_context.h"
 #include "gui/folderzip/folderzip_result_window.h"
 #include "gui/notify/notifications.h"
 #include "scripts/script_list.h"
 
+#include "../../folderzip/folderzip_run_support.h"
 #include "qt_printers.h"
-#include "test_env.h"
 
 #include <QStringList>
 
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <memory>
 #include <optional>
 
 // A folder archiving profile over a source folder of subfolders in a sandbox,
 // its result window fed by real runs, speaking English.
-class FolderZipResultWindowTest : public ::testing::Test {
+class FolderZipResultWindowTest : public FolderZipRunTest {
 protected:
     FolderZipResultWindowTest();
     ~FolderZipResultWindowTest() override;
 
-    QString Source() const { return sandbox.path() + "/src/"; }
-    QString Storage() const { return sandbox.path() + "/out/"; }
     // A subfolder of the source with a few files (and a nested folder).
     void MakeSubfolder(const QString& name, int bigFileBytes = 0) const;
     QString AddProfile(const TLumo_ScriptList& before = {});
     static TLumo_ScriptList LongPause();
 
-    void Run(const QString& uid, bool onlyScan, const std::optional<QStringList>& list = std::nullopt);
+    void Run(const QString& uid, bool onlyScan);
     void WaitUntilQueueEmpty();
 
     TfrmFolderZipResult& OpenWindow(const QString& uid);
@@ -51,8 +45,6 @@ protected:
     // A copy of a subfolder made with cp, to compare a moved one with.
     QString Snapshot(const QString& name) const;
 
-    TestSandbox sandbox;
-    std::unique_ptr<TAppContext> ctx;
     TLumoNotificationSettings popups;
     std::unique_ptr<TfrmFolderZipResult> window;
 };

@@ -136,12 +136,8 @@ TEST_F(FolderZipResultWindowTest, ExcludeFolderTogglesBothWaysAndTheNextRunDrops
     window->PopupMenu()->close();
     EXPECT_EQ(GreyRows(), QStringList{"Alpha"});
     EXPECT_EQ(fz->FolderExcludeList(), QStringList{"Alpha"});
-    ctx->Saver().RunSaveAndWait();
-    QFile file(ctx->Paths().SettingsFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const IniDocument saved = IniDocument::FromBytes(file.readAll());
     QStringList stored;
-    for (const auto& [key, value] : saved.Values(uid + "_FolderEx"))
+    for (const auto& [key, value] : SavedSettings().Values(uid + "_FolderEx"))
         stored << value;
     EXPECT_EQ(stored, QStringList{"Alpha"});
 

@@ -1,10 +1,12 @@
 #include "sync_result_fixture.h"
 
+#include "../support/row_clicks.h"
+#include "../support/wait_idle.h"
+
 #include "app/result_commands.h"
 #include "gui/sync/sync_result_model.h"
 #include "gui/ui/result_list_view.h"
 #include "ini/ini_document.h"
-#include "lang/builtin_tables.h"
 #include "profiles/backup_profile.h"
 #include "profiles/task_queue.h"
 #include "settings/save_settings.h"
@@ -14,27 +16,21 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTest>
 
 SyncResultWindowTest::SyncResultWindowTest() {
-    QDir().mkpath(sandbox.path() + "/data");
-    ctx = std::make_unique<TAppContext>(TAppPaths{sandbox.path() + "/data/", sandbox.path() + "/Lang/"});
-    SetBuiltinEnglish(ctx->Language, ctx->Options.Language, ctx->Options.LanguageLocal);
+    QDir().mkpath(ctx->Paths().DataFolder);
     ctx->Options.LowPriorityWhenHiden = false;
     ctx->Options.ShowIconsInResult = false;
 }
 
 SyncResultWindowTest::~SyncResultWindowTest() {
     window.reset();
-    if (ctx) {
-        ctx->TaskQueue().AbortAll();
-        WaitUntilQueueEmpty();
-    }
-    ctx.reset();
+    ctx->TaskQueue().AbortAll();
+    WaitUntilIdle(*ctx);
 }
 
 QString SyncResultWindowTest::AddSync(const QString& title, const TLumo_ScriptList& before,
@@ -66,35 +62,11 @@ void SyncResultWindowTest::WriteFile(const QString& path, const QByteArray& byte
 void SyncResultWindowTest::Run(const QString& uid, bool onlyScan, const std::function<void()>& whileRunning) {
     TLumo_BackupProfile* profile = ctx->FindProfileByUID(uid);
     ASSERT_NE(profile, nullptr);
-    ctx->TaskQueue().RunTask(*profile, onlyScan);
-    QElapsedTimer clock;
-    clock.start();
-    ServeMainThreadWhile([&] {
-        if (ctx->TaskQueue().IsEmpty())
-            return false;
-        if (clock.elapsed() > 120000) {
-            ADD_FAILURE() << "the run did not end";
-            ctx->TaskQueue().AbortAll();
-            return false;
-        }
-        if (whileRunning)
-            whileRunning();
-        return true;
-    });
-    // Until its worker has ended the profile counts as busy.
-    ServeMainThreadWhile([&] { return ctx->TaskQueue().IsBusy(*profile); });
+    RunQueued(*profile, onlyScan, std::nullopt, whileRunning);
+    WaitUntilIdle(*ctx);
 }
 
-void SyncResultWindowTest::WaitUntilQueueEmpty() {
-    ServeMainThreadWhile([this] {
-        if (!ctx->TaskQueue().IsEmpty())
-            return true;
-        for (const auto& profile : ctx->Profiles())
-            if (ctx->TaskQueue().IsBusy(*profile))
-                return true;
-        return false;
-    });
-}
+void SyncResultWindowTest::WaitUntilQueueEmpty() { WaitUntilIdle(*ctx); }
 
 TfrmSyncResult& SyncResultWindowTest::OpenWindow(const QString& uid) {
     window = std::make_unique<TfrmSyncResult>(*ctx, uid);
@@ -131,32 +103,21 @@ QStringList SyncResultWindowTest::GreyRows() const {
 void SyncResultWindowTest::ClickRow(const QString& relativePath) {
     const int row = RowOf(relativePath);
     ASSERT_GE(row, 0) << relativePath.toStdString();
-    TResultListView* list = window->List();
-    list->scrollTo(window->Model()->index(row));
-    const QRect rect = list->visualRect(window->Model()->index(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ClickIndex(window->List(), window->Model()->index(row));
 }
 
 void SyncResultWindowTest::RightClickRow(const QString& relativePath) {
     const int row = RowOf(relativePath);
     ASSERT_GE(row, 0) << relativePath.toStdString();
-    TResultListView* list = window->List();
-    list->scrollTo(window->Model()->index(row));
-    const QPoint at = list->visualRect(window->Model()->index(row)).center();
-    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(list->viewport(), &menu);
+    RightClickIndex(window->List(), window->Model()->index(row));
     EXPECT_TRUE(window->PopupMenu()->isVisible());
 }
 
 QStringList SyncResultWindowTest::ExclusionLines(const QString& uid) const { return SyncExclusionLines(*ctx, uid); }
 
 QStringList SyncResultWindowTest::SavedExclusions(const QString& uid) const {
-    ctx->Saver().RunSaveAndWait();
-    QFile file(ctx->Paths().SettingsFile());
-    const IniDocument ini = IniDocument::FromBytes(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
     QStringList lines;
-    for (const auto& [key, value] : ini.Values(uid + "_Ex"))
+    for (const auto& [key, value] : SavedSettings().Values(uid + "_Ex"))
         lines << value;
     return lines;
 }

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "app/app_context.h"
 #include "gui/notify/notifications.h"
 #include "gui/sync/sync_result_window.h"
 #include "scripts/script_list.h"
 
+#include "../../sync/kind_test_support.h"
 #include "qt_printers.h"
-#include "test_env.h"
 
 #include <QStringList>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
 // A sync profile over a source and a storage tree in a sandbox, its result
 // window fed by real runs, speaking English, with the popups collected.
-class SyncResultWindowTest : public ::testing::Test {
+class SyncResultWindowTest : public KindTest {
 public:
     SyncResultWindowTest();
     ~SyncResultWindowTest() override;
@@ -50,8 +47,6 @@ public:
     QStringList SavedExclusions(const QString& uid) const;
     QString NotificationTexts() const;
 
-    TestSandbox sandbox;
-    std::unique_ptr<TAppContext> ctx;
     TLumoNotificationSettings popups;
     std::unique_ptr<TfrmSyncResult> window;
 };
