@@ -6,6 +6,7 @@ QString CliUsage() {
                           "       norvane-backup-cli [--data-dir DIR] analyse [--entries] UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] run UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] serve\n"
+                          "       norvane-backup-cli -h|--help|--version\n"
                           "--entries prints status<TAB>path per entry; in the path \\\\, \\t, \\n, \\r and \\xHH\n"
                           "stand for a backslash, control characters and bytes that are not UTF-8.\n");
 }
@@ -13,6 +14,10 @@ QString CliUsage() {
 std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& error) {
     TCliOptions options;
     int i = 1;
+    if (i < args.size() && args[i] == QLatin1String("-h")) {
+        options.Help = true;
+        return options;
+    }
     while (i < args.size() && args[i].startsWith(QLatin1String("--"))) {
         if (args[i] == QLatin1String("--data-dir") && i + 1 < args.size()) {
             options.DataDir = args[i + 1];
@@ -20,6 +25,12 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
         } else if (args[i].startsWith(QLatin1String("--data-dir="))) {
             options.DataDir = args[i].mid(11);
             ++i;
+        } else if (args[i] == QLatin1String("--help")) {
+            options.Help = true;
+            return options;
+        } else if (args[i] == QLatin1String("--version")) {
+            options.Version = true;
+            return options;
         } else {
             error = QStringLiteral("unknown option: %1").arg(args[i]);
             return std::nullopt;

@@ -11,6 +11,9 @@ struct TCliOptions {
     QString Command;      // list, export, analyse, run, serve
     QStringList Arguments;
     bool Entries = false; // analyse --entries
+    // -h/--help or --version: answered on standard output, nothing else is done.
+    bool Help = false;
+    bool Version = false;
 };
 
 // Empty with error set when the command line is not valid.

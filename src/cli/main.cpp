@@ -9,6 +9,7 @@
 #include "cli/cli_signals.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_clock.h"
+#include "util/version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
     if (!options) {
         err << "norvane-backup-cli: " << error << '\n' << CliUsage();
         return kExitUsage;
+    }
+    if (options->Help || options->Version) {
+        out << (options->Help ? CliUsage() : QStringLiteral("norvane-backup-cli %1\n").arg(BuildVersionText()));
+        return 0;
     }
 
     bool portable = false;
