@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev zlib1g-dev libzip-dev libgtest-dev
   unzip zip 7zip rsync python3 xvfb xauth imagemagick
   libtsan2 ccache
-  lintian desktop-file-utils appstream dpkg-dev
+  lintian desktop-file-utils appstream dpkg-dev bash-completion
 )
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows
 # and Wine to run the result (scripts/test-windows.sh).

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     hooks.EditorOpen = [&window] { return window.EditorOpen(); };
     hooks.Quit = [&window] { window.Close(); };
     hooks.TrayAnimation = [&window](bool running) { window.SetTrayAnimation(running); };
+    hooks.ProfilesAdded = [&window](const QStringList& uids) { window.AddProfileRows(uids); };
     TResidentEngine engine(context, hooks);
     window.OnHiddenChanged = [&engine](bool hidden) { engine.SetMainFormHidden(hidden); };
 

@@ -51,3 +51,10 @@ bool TMainWindowHost::TrayIconClick() {
 }
 
 void TMainWindowHost::SetTrayAnimation(bool running) { fWindow->Tray()->SetRunning(running); }
+
+void TMainWindowHost::AddProfileRows(const QStringList& uids) {
+    if (!fWindow)
+        return;
+    for (const QString& uid : uids)
+        fWindow->AddProfileRow(uid);
+}

@@ -5,6 +5,8 @@ QString CliUsage() {
                           "       norvane-backup-cli [--data-dir DIR] export UID\n"
                           "       norvane-backup-cli [--data-dir DIR] analyse [--entries] UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] run UID...\n"
+                          "       norvane-backup-cli [--data-dir DIR] import FILE|-\n"
+                          "       norvane-backup-cli [--data-dir DIR] delete UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] serve\n"
                           "       norvane-backup-cli -h|--help|--version\n"
                           "--entries prints status<TAB>path per entry; in the path \\\\, \\t, \\n, \\r and \\xHH\n"
@@ -50,6 +52,16 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
     } else if (options.Command == QLatin1String("export")) {
         if (options.Arguments.size() != 1) {
             error = QStringLiteral("export takes exactly one UID");
+            return std::nullopt;
+        }
+    } else if (options.Command == QLatin1String("import")) {
+        if (options.Arguments.size() != 1) {
+            error = QStringLiteral("import takes exactly one file (- for standard input)");
+            return std::nullopt;
+        }
+    } else if (options.Command == QLatin1String("delete")) {
+        if (options.Arguments.isEmpty()) {
+            error = QStringLiteral("delete takes at least one UID");
             return std::nullopt;
         }
     } else if (options.Command == QLatin1String("serve")) {
