@@ -20,14 +20,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so no linked library names it: the window system's
 # platform plugins.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# CPack puts the summary above this as the synopsis line.
+# CPack puts the summary above this as the synopsis line and indents every
+# line by one space itself; a line indented further would show verbatim.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Norvane Backup keeps copies of one user's data: storage folders made exact
- copies of source folders, files and folders packed into one ZIP archive with
- older versions kept, and one ZIP archive per changed subfolder of a folder.
- Runs start by hand, on a schedule or from the command line, with script
- actions before and after each job. The package holds the desktop program,
- the command-line tool and a systemd user unit that runs the schedule
- without a desktop.")
+copies of source folders, files and folders packed into one ZIP archive with
+older versions kept, and one ZIP archive per changed subfolder of a folder.
+Runs start by hand, on a schedule or from the command line, with script
+actions before and after each job. The package holds the desktop program,
+the command-line tool and a systemd user unit that runs the schedule
+without a desktop.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -19,6 +19,22 @@ echo "package: $deb"
 desktop-file-validate desktop/norvane-backup.desktop
 appstreamcli validate --no-net desktop/norvane-backup.metainfo.xml
 
+# The texts that carry the version by hand say the package's version.
+version=$(dpkg-deb -f "$deb" Version)
+for page in desktop/norvane-backup.1 desktop/norvane-backup-cli.1; do
+  grep -q "^\.TH .* \"Norvane Backup $version\"" "$page" || { echo "$page does not name version $version"; exit 1; }
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=all -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }
+done
+grep -q "<release version=\"$version\"" desktop/norvane-backup.metainfo.xml ||
+  { echo "the metainfo has no release $version"; exit 1; }
+head -n1 desktop/changelog | grep -qF "norvane-backup ($version)" ||
+  { echo "the changelog does not start with $version"; exit 1; }
+# A description line indented twice would be shown verbatim by apt.
+if dpkg-deb -f "$deb" Description | tail -n +2 | grep -q '^  '; then
+  echo "the package description has lines indented twice"; exit 1
+fi
+
 # Everything the package must hold.
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 missing=0
@@ -43,7 +59,7 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/norvane-backup.s
   | grep -qx 'ExecStart=/usr/bin/norvane-backup-cli serve' || { echo "the unit does not start /usr/bin/norvane-backup-cli"; exit 1; }
 
 # Errors fail; warnings and notes are shown.
-lintian --no-tag-display-limit --fail-on error "$deb"
+lintian --tag-display-limit 0 --fail-on error "$deb"
 
 [ $install_it = 1 ] || exit 0
 export DEBIAN_FRONTEND=noninteractive
