@@ -68,17 +68,24 @@ TRefusal Refused(const QString& listSection, const QString& uid, const std::opti
     return TImportRefusal{uid, FieldInFile(listSection, uid, *failure), LngText(failure->Text)};
 }
 
-// A number of the settings section and the range its kind keeps it in.
+// A number of the settings section, checked against the range its kind keeps it in.
 template <typename Settings>
 struct TNumberKey {
     QString Key;
     int Settings::*Member;
 };
 
+// A profile read from the file as its kind's loader reads it, then the
+// editor's checks and the ranges of its numbers.
 template <typename Settings>
-TRefusal CheckNumbers(const QString& uid, const Settings& settings, std::initializer_list<TNumberKey<Settings>> keys,
-                      int (*clamped)(int Settings::*, int)) {
-    for (const TNumberKey<Settings>& number : keys) {
+TRefusal CheckProfile(const IniDocument& file, const QString& uid, const TProfileKindInfo& kind,
+                      Settings (*read)(const IniDocument&, const QString&),
+                      std::optional<TCheckFailure> (*check)(const Settings&), int (*clamped)(int Settings::*, int),
+                      std::initializer_list<TNumberKey<Settings>> numbers) {
+    const Settings settings = read(file, uid);
+    if (TRefusal refusal = Refused(kind.ListSection, uid, check(settings)))
+        return refusal;
+    for (const TNumberKey<Settings>& number : numbers) {
         const int value = settings.*number.Member;
         if (clamped(number.Member, value) != value)
             return TImportRefusal{uid, InSection(number.Key, ProfileSettingsSection(uid)),
@@ -89,33 +96,24 @@ TRefusal CheckNumbers(const QString& uid, const Settings& settings, std::initial
 
 TRefusal CheckSyncProfile(const IniDocument& file, const QString& uid) {
     using S = TSyncSettings;
-    const S s = ReadSyncSettings(file, uid);
-    if (TRefusal refusal = Refused(SyncProfileKind().ListSection, uid, CheckSyncSettings(s)))
-        return refusal;
-    return CheckNumbers<S>(uid, s, {{QStringLiteral("BigFileSize"), &S::nBigFileSize}}, &ClampedSyncSetting);
+    return CheckProfile<S>(file, uid, SyncProfileKind(), &ReadSyncSettings, &CheckSyncSettings, &ClampedSyncSetting,
+                           {{QStringLiteral("BigFileSize"), &S::nBigFileSize}});
 }
 
 TRefusal CheckZipProfile(const IniDocument& file, const QString& uid) {
     using S = TZip_Settings;
-    const S s = ReadZipSettings(file, uid);
-    if (TRefusal refusal = Refused(ZipProfileKind().ListSection, uid, CheckZipSettings(s)))
-        return refusal;
-    return CheckNumbers<S>(uid, s,
+    return CheckProfile<S>(file, uid, ZipProfileKind(), &ReadZipSettings, &CheckZipSettings, &ClampedZipSetting,
                            {{QStringLiteral("Compression"), &S::nCompression},
                             {QStringLiteral("SpanningSizeValue"), &S::nSpanValue},
-                            {QStringLiteral("FVValue"), &S::nVersionsValue}},
-                           &ClampedZipSetting);
+                            {QStringLiteral("FVValue"), &S::nVersionsValue}});
 }
 
 TRefusal CheckFolderZipProfile(const IniDocument& file, const QString& uid) {
     using S = TFolderZip_Settings;
-    const S s = ReadFolderZipSettings(file, uid);
-    if (TRefusal refusal = Refused(FolderZipProfileKind().ListSection, uid, CheckFolderZipSettings(s)))
-        return refusal;
-    return CheckNumbers<S>(uid, s,
+    return CheckProfile<S>(file, uid, FolderZipProfileKind(), &ReadFolderZipSettings, &CheckFolderZipSettings,
+                           &ClampedFolderZipSetting,
                            {{QStringLiteral("Compression"), &S::nCompression},
-                            {QStringLiteral("SpanningSizeValue"), &S::nSpanningSizeValue}},
-                           &ClampedFolderZipSetting);
+                            {QStringLiteral("SpanningSizeValue"), &S::nSpanningSizeValue}});
 }
 
 // Makes the profiles of one kind through the kind's own loader, each under
