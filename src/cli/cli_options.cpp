@@ -15,11 +15,13 @@ QString CliUsage() {
 
 std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& error) {
     TCliOptions options;
-    int i = 1;
-    if (i < args.size() && args[i] == QLatin1String("-h")) {
+    // Asked for after a command too ("run --help"), where it cannot be a UID
+    // or a file anyone means.
+    if (args.mid(1).contains(QLatin1String("-h")) || args.mid(1).contains(QLatin1String("--help"))) {
         options.Help = true;
         return options;
     }
+    int i = 1;
     while (i < args.size() && args[i].startsWith(QLatin1String("--"))) {
         if (args[i] == QLatin1String("--data-dir") && i + 1 < args.size()) {
             options.DataDir = args[i + 1];
@@ -27,9 +29,6 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
         } else if (args[i].startsWith(QLatin1String("--data-dir="))) {
             options.DataDir = args[i].mid(11);
             ++i;
-        } else if (args[i] == QLatin1String("--help")) {
-            options.Help = true;
-            return options;
         } else if (args[i] == QLatin1String("--version")) {
             options.Version = true;
             return options;

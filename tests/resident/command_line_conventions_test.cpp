@@ -23,6 +23,8 @@ TEST_F(CommandLineConventions, HelpAndVersionAnswerOnStandardOutputWithZero) {
         {NORVANE_CLI_PATH, {"--help"}, "usage: norvane-backup-cli "},
         {NORVANE_CLI_PATH, {"-h"}, "usage: norvane-backup-cli "},
         {NORVANE_CLI_PATH, {"--data-dir", DataFolder(), "--help"}, "usage: norvane-backup-cli "},
+        {NORVANE_CLI_PATH, {"run", "--help"}, "usage: norvane-backup-cli "},
+        {NORVANE_CLI_PATH, {"import", "-h"}, "usage: norvane-backup-cli "},
         {NORVANE_CLI_PATH, {"--version"}, "norvane-backup-cli" + versionLine},
         {NORVANE_DESKTOP_PATH, {"--help"}, "usage: norvane-backup "},
         {NORVANE_DESKTOP_PATH, {"-h"}, "usage: norvane-backup "},
