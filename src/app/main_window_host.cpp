@@ -58,3 +58,10 @@ void TMainWindowHost::AutoUpdateCheck() {
     if (fUpdates)
         fUpdates->RunAutomaticRule();
 }
+
+void TMainWindowHost::AddProfileRows(const QStringList& uids) {
+    if (!fWindow)
+        return;
+    for (const QString& uid : uids)
+        fWindow->AddProfileRow(uid);
+}

@@ -24,6 +24,7 @@ public:
     bool EditorOpen() const override;
     bool TrayIconClick() override;
     void SetTrayAnimation(bool running) override;
+    void AddProfileRows(const QStringList& uids) override;
 
     TfrmMain* Window() const { return fWindow.get(); }
     // The day restart's update step.

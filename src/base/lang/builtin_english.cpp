@@ -182,6 +182,15 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_Scheduler_chkExpiredTask, "Perform an expired task"},
     {Lng::lng_MF_NotAvailableYet, "This window is not available yet."},
     {Lng::lng_MF_TrayUnavailable, "There is no system tray on this desktop: the window is minimized to the taskbar instead."},
+    {Lng::lng_FileOp_TitleCopy, "Copying"},
+    {Lng::lng_FileOp_TitleMove, "Moving"},
+    {Lng::lng_FileOp_TitleTrash, "Moving to the Trash"},
+    {Lng::lng_FileOp_Progress, "%s (%d of %d)"},
+    {Lng::lng_FileOp_ConflictTitle, "Name conflict"},
+    {Lng::lng_FileOp_ConflictText, "The destination folder already holds \"%s\". Replace it with the item being copied or moved?"},
+    {Lng::lng_FileOp_btnReplace, "Replace"},
+    {Lng::lng_FileOp_btnSkip, "Skip"},
+    {Lng::lng_FileOp_Failures, "Not everything could be done:"},
     {Lng::lng_AboutForm_Beta, " beta"},
 };
 

@@ -1,6 +1,7 @@
 #include "gui/app/main_window_factory.h"
 
 #include "gui/app/editor_hooks.h"
+#include "gui/app/result_windows.h"
 #include "gui/app/tray_icon.h"
 #include "gui/update/update_window_side.h"
 
@@ -27,6 +28,7 @@ std::unique_ptr<TfrmMain> CreateMainWindow(TAppContext& context, const TMainWind
     auto window = std::make_unique<TfrmMain>(context, start);
     InstallEditorHooks(*window, context);
     InstallUpdateHooks(*window, context);
+    InstallResultWindows(*window, context);
     ShowAtStart(*window, start);
     return window;
 }
