@@ -5,6 +5,7 @@
 #include "sync/sync_copy.h"
 #include "util/native_path.h"
 #include "util/path_delim.h"
+#include "util/string_lists.h"
 
 #include <QRandomGenerator>
 
@@ -31,12 +32,6 @@ QString Prefix() { return QString::fromLatin1(kFileOperationTempPrefix); }
 
 QString RandomDigits() {
     return QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), kRandomDigits, 16, QLatin1Char('0'));
-}
-
-QString WithoutTrailingDelim(QString path) {
-    while (path.size() > 1 && path.endsWith(kPathDelim))
-        path.chop(1);
-    return path;
 }
 
 QString NameOf(const QString& path) { return path.mid(path.lastIndexOf(kPathDelim) + 1); }
