@@ -181,6 +181,7 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_MF_NotAvailableYet, "Это окно пока недоступно."},
     {Lng::lng_MF_TrayUnavailable, "На этом рабочем столе нет области уведомлений: окно сворачивается на панель задач."},
     {Lng::lng_AboutForm_Beta, " бета"},
+    {Lng::lng_SetF_txtSizeUnitMB, " МБ"},
 };
 
 const TBuiltinText kRussianLibraryTexts[] = {

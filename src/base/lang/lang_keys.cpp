@@ -398,6 +398,7 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("MainForm", lng_MF_NotAvailableYet),
     LNG_VARIABLE("MainForm", lng_MF_TrayUnavailable),
     LNG_VARIABLE("AboutForm", lng_AboutForm_Beta),
+    LNG_VARIABLE("lng_SetF", lng_SetF_txtSizeUnitMB),
 }};
 
 #undef LNG_VARIABLE
