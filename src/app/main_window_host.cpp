@@ -50,4 +50,9 @@ bool TMainWindowHost::TrayIconClick() {
     return wasHidden && !fWindow->MainFormHidden();
 }
 
+bool TMainWindowHost::ShowOnLaterStart() {
+    fFirstShowDone = true;
+    return fWindow->ShowOnLaterStart();
+}
+
 void TMainWindowHost::SetTrayAnimation(bool running) { fWindow->Tray()->SetRunning(running); }

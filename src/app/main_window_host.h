@@ -21,6 +21,7 @@ public:
     bool IsShown() const override;
     bool EditorOpen() const override;
     bool TrayIconClick() override;
+    bool ShowOnLaterStart() override;
     void SetTrayAnimation(bool running) override;
 
     TfrmMain* Window() const { return fWindow.get(); }
