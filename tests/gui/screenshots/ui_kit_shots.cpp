@@ -56,7 +56,9 @@ std::unique_ptr<QWidget> PopupStack(TShotEnv& env, bool titleLabels) {
                          LngText(Lng::lib_lng_Update_lnkDownload), kNotificationImageUpdate, 0, 0, 0, nullptr);
     ShowNotification(Pick(env, "Backup", "Резервное копирование"),
                      Pick(env, "The profile was saved.", "Профиль сохранён."), kNotificationImageInfo, 0);
-    QTest::qWait(300);
+    // Under a window manager the frames come a moment later, and the stack
+    // follows them.
+    QTest::qWait(QGuiApplication::platformName() == QLatin1String("offscreen") ? 300 : 1200);
     QRect covered;
     for (const TNotification* note : manager.NotificationList)
         covered |= QRect(note->PosX, note->PosY, note->frmWidth, note->frmHeight);
