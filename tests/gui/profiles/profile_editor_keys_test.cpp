@@ -44,6 +44,17 @@ QStringList EnterWalk(TfrmProfile& window, const char* first) {
     return visited;
 }
 
+// The window for a new profile of that kind (bcNone: the general settings),
+// shown and active as a person has it in front of them.
+void ShowNew(TfrmProfile& window, TBackupClass kind) {
+    if (kind == TBackupClass::bcNone)
+        window.SetMainAppSettings();
+    else
+        window.SetProfile(QString(), kind);
+    window.show();
+    QApplication::setActiveWindow(&window);
+}
+
 struct TEnterCase {
     const char* Name;
     TBackupClass Kind; // bcNone: the general settings page
@@ -74,12 +85,7 @@ TEST(ProfileEditorKeys, EnterMovesThroughEveryFieldOfThePageAndStopsOnApply) {
         SCOPED_TRACE(c.Name);
         EditorFixture f;
         TfrmProfile window(*f.context);
-        if (c.Kind == TBackupClass::bcNone)
-            window.SetMainAppSettings();
-        else
-            window.SetProfile(QString(), c.Kind);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        ShowNew(window, c.Kind);
         if (c.Prepare)
             c.Prepare(window);
         EXPECT_EQ(EnterWalk(window, c.Walk.front().toLatin1().constData()), c.Walk);
@@ -96,9 +102,7 @@ TEST(ProfileEditorKeys, EnterMovesThroughEveryFieldOfThePageAndStopsOnApply) {
 TEST(ProfileEditorKeys, EnterOnApplyStoresAndANumberFieldNeverDoes) {
     EditorFixture f;
     TfrmProfile window(*f.context);
-    window.SetProfile(QString(), TBackupClass::bcFolderZip);
-    window.show();
-    QApplication::setActiveWindow(&window);
+    ShowNew(window, TBackupClass::bcFolderZip);
     TypeInto(Child<QLineEdit>(&window, "edtFzTitle"), QStringLiteral("Keys"));
     TypeInto(Child<QLineEdit>(&window, "edtFzSource"), f.box.file(QStringLiteral("s")));
     TypeInto(Child<QLineEdit>(&window, "edtFzStorage"), f.box.file(QStringLiteral("t")));
