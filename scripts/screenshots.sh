@@ -50,3 +50,5 @@ under_openbox 1920x1080 "$tool" --out "$out" --frames --only "$shots" "$@"
 under_openbox 1920x1080 "$tool" --out "$out" --frames --dark --only "$shots" "$@"
 mkdir -p "$out/scale200"
 under_openbox 1280x900 env QT_SCALE_FACTOR=2 "$tool" --out "$out/scale200" --screen --only 'main_window$' "$@"
+# And the later start, checked on the same kind of desktop with xdotool.
+scripts/desktop-later-start.sh
