@@ -7,6 +7,7 @@
 #include "app/settings_loader.h"
 #include "gui/util/window_helpers.h"
 #include "main_window_host.h"
+#include "program_info.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_clock.h"
 
@@ -49,6 +50,8 @@ int ForwardToRunningInstance(int argc, char** argv, const QStringList& parameter
 // in their fixed order, then the window.
 int main(int argc, char** argv) {
     const QStringList parameters = Parameters(argc, argv);
+    if (const auto status = AnswerInfoRequest(parameters))
+        return *status;
     const bool forceLoad = IsForceLoad(parameters);
     bool portable = false;
     const TAppPaths paths = DefaultAppPaths(&portable);
@@ -85,6 +88,8 @@ int main(int argc, char** argv) {
     hooks.EditorOpen = [&window] { return window.EditorOpen(); };
     hooks.Quit = [&window] { window.Close(); };
     hooks.TrayAnimation = [&window](bool running) { window.SetTrayAnimation(running); };
+    hooks.AutoUpdateCheck = [&window] { window.AutoUpdateCheck(); };
+    hooks.ProfilesAdded = [&window](const QStringList& uids) { window.AddProfileRows(uids); };
     TResidentEngine engine(context, hooks);
     window.OnHiddenChanged = [&engine](bool hidden) { engine.SetMainFormHidden(hidden); };
 

@@ -455,8 +455,7 @@ void TfrmScript::btnRestoreClick() {
 
 void TfrmScript::reject() {
     if (fModified && !fContext.AppClosing) {
-        const int answer = MessageQuestion(DialogText(Lng::lib_lng_Dlg_Title_Warning),
-                                           DialogText(Lng::lib_lng_Dlg_Text_CloseConfirm), mqYesNoCancel, this);
+        const int answer = AskSaveChangesOnClose(this);
         if (answer == mrYes) {
             // Applied and closed, or refused: then the changes stay in the window.
             btnApplyClick();

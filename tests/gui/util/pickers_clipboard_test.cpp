@@ -2,6 +2,7 @@
 
 #include "gui/util/clipboard.h"
 #include "gui/util/pickers.h"
+#include "util/native_path.h"
 #include "test_env.h"
 
 #include <QApplication>
@@ -74,4 +75,12 @@ TEST(Pickers, DialogsStartInThePathsFolderOrItsNearestParentElseAtHome) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(PickerStartFolder(c.start), c.folder) << c.start.toStdString();
+}
+
+TEST(Clipboard, NamesThatAreNotUtf8KeepTheirBytes) {
+    CopyFilesToClipboard({PathFromNative("/data/caf\xe9 1")}, true);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QStringLiteral("text/uri-list")), QByteArray("file:///data/caf%E9%201\r\n"));
+    EXPECT_EQ(data->data(QStringLiteral("x-special/gnome-copied-files")), QByteArray("cut\nfile:///data/caf%E9%201"));
 }
