@@ -3,8 +3,15 @@
 // under way when the apply came.
 
 #include "app/app_context.h"
+#include "app/result_commands.h"
+#include "app/schedule_commands.h"
 #include "app/window_commands.h"
+#include "scheduler/cron_entry.h"
+#include "scheduler/schedule.h"
+#include "scheduler/schedule_edit.h"
 #include "settings/save_settings.h"
+#include "sync/sync_task.h"
+#include "zip/zip_task.h"
 
 #include "qt_app.h"
 #include "test_env.h"
@@ -94,6 +101,25 @@ TEST_F(SaveSoonTest, NothingIsWrittenWhileTheSettingsAreLocked) {
     EXPECT_FALSE(QFile::exists(ctx.Paths().SettingsFile()));
     EXPECT_EQ(saver.WaitingRequests().size(), 1u);
     ctx.SettingsLocked = false;
+}
+
+// The windows that came later use the same: an entry added in the scheduler
+// window and an exclusion added from the sync result window reach the file
+// without waiting for the periodic pass.
+TEST_F(SaveSoonTest, TheSchedulerAndTheResultWindowsChangesAreWrittenSoon) {
+    const QString zipUID = TLumo_Zip::Create(ctx, QString()).Profile()->UID();
+    TLumo_Sync& sync = TLumo_Sync::Create(ctx, QString());
+
+    TCronEntryEdit added;
+    added.ProfileUID = zipUID;
+    added.Values.Repeat = TCronRepeat::trEveryTime;
+    added.Values.Interval = 30;
+    ApplyScheduleEdits(ctx, {added});
+    ASSERT_EQ(ctx.Schedule().Entries().size(), 1u);
+    EXPECT_TRUE(WaitForFileWith(ctx.Schedule().Entries()[0]->pUID.toUtf8(), 2000));
+
+    ASSERT_EQ(AddSyncExclusion(ctx, sync.Profile()->UID(), QStringLiteral("*.appliedsoon")), TProfileChange::Done);
+    EXPECT_TRUE(WaitForFileWith("appliedsoon", 2000));
 }
 
 } // namespace
