@@ -90,7 +90,8 @@ TEST(TwoFolderDialog, EnterInTheSourceMovesOnAndInTheStorageConfirms) {
         ASSERT_NE(dialog, nullptr);
         TypeInto(dialog->SourceEdit(), QStringLiteral("/data/docs"));
         QTest::keyClick(dialog->SourceEdit(), Qt::Key_Return);
-        EXPECT_EQ(QApplication::focusWidget(), dialog->StorageEdit());
+        // The window may not be the active one here: its own focus widget counts.
+        EXPECT_EQ(dialog->focusWidget(), dialog->StorageEdit());
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(f.NotificationCount(), 0) << f.LastNotification().toStdString();
         QTest::keyClicks(dialog->StorageEdit(), QStringLiteral("/copies"));
