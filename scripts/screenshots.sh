@@ -2,11 +2,57 @@
 # Photographs every window in both languages under a virtual X server.
 # The pictures land in build/screenshots/ (or $BUILD_DIR/screenshots/);
 # extra arguments go to the tool, e.g. --only main_window.
+#
+# --desktop: the windows a person meets first on a real desktop instead, with
+# a window manager (Openbox) framing them, into build/screenshots/desktop/:
+# the popup stack, the profile editor, a message box, the main window and the
+# later windows (results, scheduler, script editor) with their frames, the
+# same under a dark palette, and the main window at 200 % scale on a 1280x900
+# screen (the whole screen).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 cmake --build "$build" --target norvane-screenshots
-out="$build/screenshots"
+tool="$PWD/$build/tests/norvane-screenshots"
+
+if [ "${1:-}" != "--desktop" ]; then
+  out="$build/screenshots"
+  mkdir -p "$out"
+  xvfb-run -a -s "-screen 0 1920x1080x24" \
+    env QT_QPA_PLATFORM=xcb "$tool" --out "$out" "$@"
+  exit 0
+fi
+shift
+
+out="$PWD/$build/screenshots/desktop"
 mkdir -p "$out"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  env QT_QPA_PLATFORM=xcb "$build/tests/norvane-screenshots" --out "$out" "$@"
+# Runs the tool under Openbox on a fresh virtual screen of the given size.
+under_openbox() {
+  local screen=$1
+  shift
+  xvfb-run -a -s "-screen 0 ${screen}x24" bash -c '
+    set -u
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    # The window manager is up once it has claimed the screen.
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      sleep 0.1
+    done
+    status=0
+    env QT_QPA_PLATFORM=xcb "$@" || status=$?
+    kill "$wm" 2>/dev/null || true
+    wait "$wm" 2>/dev/null || true
+    exit $status
+  ' under_openbox "$@"
+}
+shots='popup_stack$,profile_sync_general$,profile_zip_new$,profile_zip_exclude$,message_box$,yes_no_question$,dialog_ask_text$,main_window$,main_window_status_links$'
+# The windows that came later: the result windows, the file operation window,
+# the scheduler, the script editor and the update popups.
+shots+=',sync_result_analysis$,folderzip_result$,file_operation$,scheduler_daily$,script_editor$,update_notices$'
+under_openbox 1920x1080 "$tool" --out "$out" --frames --only "$shots" "$@"
+under_openbox 1920x1080 "$tool" --out "$out" --frames --dark --only "$shots" "$@"
+mkdir -p "$out/scale200"
+under_openbox 1280x900 env QT_SCALE_FACTOR=2 "$tool" --out "$out/scale200" --screen --only 'main_window$' "$@"
+# And the later start, checked on the same kind of desktop with xdotool.
+scripts/desktop-later-start.sh

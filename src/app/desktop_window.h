@@ -28,6 +28,8 @@ public:
     // A click on the tray icon: shows a hidden window, hides a visible one
     // when the tray option is on. True when it showed the window.
     virtual bool TrayIconClick() = 0;
+    // A later start of the program without switches (see TfrmMain::ShowOnLaterStart).
+    virtual bool ShowOnLaterStart() = 0;
     // The tray icon's animation while a run is under way.
     virtual void SetTrayAnimation(bool running) = 0;
     // Profiles added from outside the window (the tool's import) get their

@@ -5,6 +5,7 @@
 #include "app/instance_channel.h"
 #include "app/resident_engine.h"
 #include "app/settings_loader.h"
+#include "gui/util/window_helpers.h"
 #include "main_window_host.h"
 #include "program_info.h"
 #include "scheduler/schedule.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("norvane-backup"));
     // Hidden at start and in the tray, the window must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window opens inside the free area of its screen.
+    app.installEventFilter(new TWorkAreaGuard(&app));
 
     TAppContext context(paths);
     context.Options.PortableMode = portable;
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
     const bool settingsExisted = QFileInfo::exists(context.Paths().SettingsFile());
     TMainWindowHost window(MainWindowStartFromArguments(parameters, settingsExisted));
     TResidentHooks hooks;
-    hooks.ShowOrToggle = [&window] { return window.TrayIconClick(); };
+    hooks.ShowOrToggle = [&window] { return window.ShowOnLaterStart(); };
     hooks.EditorOpen = [&window] { return window.EditorOpen(); };
     hooks.Quit = [&window] { window.Close(); };
     hooks.TrayAnimation = [&window](bool running) { window.SetTrayAnimation(running); };

@@ -52,6 +52,11 @@ bool TMainWindowHost::TrayIconClick() {
     return wasHidden && !fWindow->MainFormHidden();
 }
 
+bool TMainWindowHost::ShowOnLaterStart() {
+    fFirstShowDone = true;
+    return fWindow->ShowOnLaterStart();
+}
+
 void TMainWindowHost::SetTrayAnimation(bool running) { fWindow->Tray()->SetRunning(running); }
 
 void TMainWindowHost::AutoUpdateCheck() {

@@ -23,6 +23,7 @@ public:
     bool IsShown() const override;
     bool EditorOpen() const override;
     bool TrayIconClick() override;
+    bool ShowOnLaterStart() override;
     void SetTrayAnimation(bool running) override;
     void AddProfileRows(const QStringList& uids) override;
 

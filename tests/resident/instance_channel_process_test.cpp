@@ -138,7 +138,9 @@ TEST_F(InstanceChannel, AutorunStartsHiddenAndALaterStartShowsTheWindow) {
     StartDesktop({"/AUTORUN"});
     ASSERT_TRUE(ChannelUp());
     EXPECT_EQ(ShowAnswer(Channel()), 1u); // it was hidden: shown now
-    EXPECT_EQ(ShowAnswer(Channel()), 0u); // visible with the tray option on: hidden again
+    // Visible: brought to the front again, never hidden, as no tray icon
+    // (none on this platform) could bring it back.
+    EXPECT_EQ(ShowAnswer(Channel()), 1u);
     EXPECT_EQ(ShowAnswer(Channel()), 1u);
 }
 
@@ -147,7 +149,7 @@ TEST_F(InstanceChannel, StartWithoutAutorunShowsTheWindowAndObeysItsSwitches) {
     StartDesktop({"/" + kFirst});
     ASSERT_TRUE(ChannelUp());
     EXPECT_TRUE(WaitFor([&] { return Synced(kFirst); }));
-    EXPECT_EQ(ShowAnswer(Channel()), 0u); // visible from the start: the click hides it
+    EXPECT_EQ(ShowAnswer(Channel()), 1u); // visible from the start: brought to the front
 }
 
 TEST_F(InstanceChannel, ForceLoadAloneSkipsTheCheckOnlyWhenNoneHoldsTheFolder) {

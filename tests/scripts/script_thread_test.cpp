@@ -310,7 +310,8 @@ TEST_F(ScriptConditions, AppAndProcessRunning) {
     ASSERT_TRUE(program.IsRunning());
     Check({
         {"running program", TActionType::taIfAppRunning, "App", program.Path(), Branch::Yes},
-        {"other letter case", TActionType::taIfAppRunning, "App", program.Path().toUpper(), Branch::Yes},
+        // Here a path differing in letter case names another program.
+        {"other letter case", TActionType::taIfAppRunning, "App", program.Path().toUpper(), Branch::No},
         {"program not running", TActionType::taIfAppRunning, "App", sandbox.file("nvscript_none"), Branch::No},
         {"empty program", TActionType::taIfAppRunning, "App", "", Branch::No},
         {"running process", TActionType::taIfProcessRunning, "Process", "nvscript_cond", Branch::Yes},

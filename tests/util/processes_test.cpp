@@ -20,7 +20,9 @@ TEST(Processes, FindTheTestProcessByImagePathAndName) {
     ASSERT_FALSE(self.isEmpty());
     EXPECT_EQ(ProcessImagePath(::getpid()), self);
     EXPECT_TRUE(IsAppRunning(self));
-    EXPECT_TRUE(IsAppRunning(self.toUpper()));
+    // Here a path differing in letter case names another program.
+    ASSERT_NE(self.toUpper(), self);
+    EXPECT_FALSE(IsAppRunning(self.toUpper()));
     EXPECT_FALSE(IsAppRunning(self + ".not-there"));
     EXPECT_FALSE(IsAppRunning(""));
 

@@ -1,19 +1,10 @@
 #include "app/profile_checks.h"
 
+#include "util/path_compare.h"
 #include "util/string_lists.h"
 #include "zip/zip_names.h"
 
 #include <QDir>
-
-namespace {
-
-bool Nested(const QString& a, const QString& b) {
-    const QString x = IncludeBackslash(a).toUpper();
-    const QString y = IncludeBackslash(b).toUpper();
-    return x.startsWith(y) || y.startsWith(x);
-}
-
-} // namespace
 
 bool IsUsableFolder(const QString& path) {
     const QString trimmed = path.trimmed();
@@ -34,7 +25,7 @@ std::optional<TCheckFailure> CheckSyncSettings(const TSyncSettings& s) {
     // Every source against every storage folder, its own pair included.
     for (qsizetype i = 0; i < pairs; ++i)
         for (qsizetype j = 0; j < pairs; ++j)
-            if (Nested(s.nValueList.at(2 * i), s.nValueList.at(2 * j + 1)))
+            if (FoldersOverlap(s.nValueList.at(2 * i), s.nValueList.at(2 * j + 1)))
                 return TCheckFailure{Lng::lng_Dialog_FolderExistsOrNested, TProfileField::SyncPairs,
                                      static_cast<int>(j)};
     return std::nullopt;
@@ -61,9 +52,8 @@ std::optional<TCheckFailure> CheckFolderZipSettings(const TFolderZip_Settings& s
         return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFolder, TProfileField::FolderZipSource};
     if (!IsUsableFolder(s.nSaveToFolder))
         return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFolder, TProfileField::FolderZipStorage};
-    const QString source = IncludeBackslash(s.nSourceFolder.trimmed()).toUpper();
-    const QString storage = IncludeBackslash(s.nSaveToFolder.trimmed()).toUpper();
-    if (storage.size() > source.size() && storage.startsWith(source))
+    // The same folder on both sides passes: the run itself refuses it.
+    if (FolderInside(s.nSaveToFolder.trimmed(), s.nSourceFolder.trimmed()))
         return TCheckFailure{Lng::lng_Dialog_ZipFolderErrorFolder, TProfileField::FolderZipStorage};
     return std::nullopt;
 }

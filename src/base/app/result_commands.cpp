@@ -1,6 +1,7 @@
 #include "app/result_commands.h"
 
 #include "app/app_context.h"
+#include "app/window_commands.h"
 #include "folderzip/folderzip_task.h"
 #include "profiles/task_queue.h"
 #include "sync/sync_task.h"
@@ -56,8 +57,10 @@ TProfileChange AddSyncExclusion(TAppContext& context, const QString& uid, const 
         return TProfileChange::Unknown;
     if (!IsProfileChangeable(context, uid))
         return TProfileChange::Busy;
-    if (!line.trimmed().isEmpty() && !HoldsLine(sync->ExcludeList(), line))
+    if (!line.trimmed().isEmpty() && !HoldsLine(sync->ExcludeList(), line)) {
         sync->AddNewExclude(line);
+        SaveAppliedChanges(context);
+    }
     return TProfileChange::Done;
 }
 
@@ -80,8 +83,10 @@ TProfileChange SetFolderZipExcluded(TAppContext& context, const QString& uid, co
         return TProfileChange::Unknown;
     if (!IsProfileChangeable(context, uid))
         return TProfileChange::Busy;
-    if (!names.isEmpty())
+    if (!names.isEmpty()) {
         folderZip->SetElementsExcluded(names, exclude);
+        SaveAppliedChanges(context);
+    }
     return TProfileChange::Done;
 }
 

@@ -1,6 +1,7 @@
 #include "app/schedule_commands.h"
 
 #include "app/app_context.h"
+#include "app/window_commands.h"
 #include "scheduler/schedule.h"
 #include "settings/save_settings.h"
 
@@ -20,7 +21,9 @@ std::vector<TScheduledProfile> ScheduledProfiles(const TAppContext& context) {
 
 void ApplyScheduleEdits(TAppContext& context, const std::vector<TCronEntryEdit>& edits) {
     // An unchanged schedule is not written: Backup.ini keeps it as it is.
-    if (ReplaceUserEntries(context.Schedule(), edits))
+    if (ReplaceUserEntries(context.Schedule(), edits)) {
         context.Saver().AddNewTask(TSaveSetType::stCrone);
+        SaveAppliedChanges(context);
+    }
     context.UpdateAllHaveCron();
 }

@@ -1,6 +1,7 @@
 #include "app/script_commands.h"
 
 #include "app/app_context.h"
+#include "app/window_commands.h"
 #include "profiles/task_queue.h"
 
 std::optional<TProfileScripts> ProfileScripts(const TAppContext& context, const QString& uid) {
@@ -16,5 +17,6 @@ bool ApplyProfileScripts(TAppContext& context, const QString& uid, const TLumo_S
     if (!profile || context.TaskQueue().IsBusy(*profile))
         return false;
     profile->SetScriptLists(before, after, true);
+    SaveAppliedChanges(context);
     return true;
 }

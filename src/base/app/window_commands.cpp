@@ -53,6 +53,7 @@ QStringList DeleteIdleProfiles(TAppContext& context, const QStringList& uids) {
     if (!deleted.isEmpty()) {
         context.Saver().AddNewTask(TSaveSetType::stCrone);
         context.Saver().AddNewTask(TSaveSetType::stListPos);
+        SaveAppliedChanges(context);
     }
     return deleted;
 }
@@ -60,7 +61,10 @@ QStringList DeleteIdleProfiles(TAppContext& context, const QStringList& uids) {
 void SetRowOrder(TAppContext& context, const QStringList& uids) {
     context.SetDisplayOrder(uids);
     context.Saver().AddNewTask(TSaveSetType::stListPos);
+    SaveAppliedChanges(context);
 }
+
+void SaveAppliedChanges(TAppContext& context) { context.Saver().RunSaveSoon(); }
 
 void ApplyTaskPriority(TAppContext& context, bool mainFormHidden) {
     const bool low = context.Options.LowPriorityWhenHiden && mainFormHidden;

@@ -32,8 +32,14 @@ void ToggleProfileRun(TAppContext& context, const QString& uid);
 // Returns the UIDs deleted.
 QStringList DeleteIdleProfiles(TAppContext& context, const QStringList& uids);
 
-// The rows' order as the user arranged it; saved with the next pass.
+// The rows' order as the user arranged it; written within a second or so.
 void SetRowOrder(TAppContext& context, const QStringList& uids);
+
+// What a window calls once the user applied a change there (a profile, the
+// general settings, scripts, the schedule): the requests it posted are
+// written by a pass of their own within a second or so, not only by the
+// periodic one, so a crash soon after does not lose them.
+void SaveAppliedChanges(TAppContext& context);
 
 // Lowers the running worker to idle priority when the option asks for it and
 // the main window is hidden; otherwise back to normal. Called when the window

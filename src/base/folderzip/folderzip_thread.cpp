@@ -14,6 +14,7 @@
 #include "util/drives.h"
 #include "util/main_thread.h"
 #include "util/native_path.h"
+#include "util/path_compare.h"
 #include "util/path_delim.h"
 #include "util/string_lists.h"
 #include "util/trash.h"
@@ -153,7 +154,7 @@ bool TFolderZipThread::ResolveFolders(TRunOutcome& outcome) {
     }
     // With one folder inside the other, the archives would become data of
     // the next archive, or the cleaning would take the user's subfolders.
-    if (source == storage || RootsOverlap(source, storage)) {
+    if (SamePath(source, storage) || RootsOverlap(source, storage)) {
         outcome.Fail(TLumo_Error::feOverlappingFolders, Quoted(source) + QStringLiteral(" / ") + Quoted(storage));
         return false;
     }

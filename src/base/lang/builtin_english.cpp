@@ -4,9 +4,9 @@
 
 namespace {
 
-// Some texts keep their historical spelling ("modificatoin", "comfirm"):
-// language files are translated from these exact texts. The Duplicate command
-// reads correctly; its key keeps the old spelling.
+// Misspelt texts are mended here while their keys keep the old spelling
+// (lib_lng_btn_Dublicate, lng_SetF_chkLowPriorityWhenHiden), so language
+// files made for the old texts still load.
 
 const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_AboutForm_Version, "Version: %s"},
@@ -95,7 +95,7 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_SetF_chkSkipLargeFiles, "Skip large files"},
     {Lng::lng_SetF_lblSkipFileSettings, "File skipping"},
     {Lng::lng_SetF_lblCompare, "Comparison:"},
-    {Lng::lng_SetF_rbCompareTimeSize, "Comparing modificatoin time and size"},
+    {Lng::lng_SetF_rbCompareTimeSize, "Comparing modification time and size"},
     {Lng::lng_SetF_rbCompareSize, "Comparing file size"},
     {Lng::lng_SetF_txtGenSettings, "General settings"},
     {Lng::lng_SetF_txtSyncElements, "Elements to sync"},
@@ -110,7 +110,7 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_SetF_lblCleanFolder, "Remove from the storage folder everything that is not a current archive"},
     {Lng::lng_SetF_txtMainAppSettings, "General application settings"},
     {Lng::lng_SetF_chkAppDelayedStart, "Delayed start of scheduled tasks"},
-    {Lng::lng_SetF_chkLowPriorityWhenHiden, "Low priority when hiden"},
+    {Lng::lng_SetF_chkLowPriorityWhenHiden, "Low priority when hidden"},
     {Lng::lng_SetF_chkShowIconsInResult, "Show file icons in results"},
     {Lng::lng_SetF_txtSpanZip, "Split archive into parts, MB"},
     {Lng::lng_SetF_lblLang, "Language:"},
@@ -192,6 +192,7 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_FileOp_btnSkip, "Skip"},
     {Lng::lng_FileOp_Failures, "Not everything could be done:"},
     {Lng::lng_AboutForm_Beta, " beta"},
+    {Lng::lng_SetF_txtSizeUnitMB, " MB"},
 };
 
 const TBuiltinText kEnglishLibraryTexts[] = {
@@ -281,7 +282,7 @@ const TBuiltinText kEnglishLibraryTexts[] = {
      "Continue restoring all application data? All current settings and databases will be deleted."},
     {Lng::lib_lng_Dlg_Text_InvalidFolder, "Invalid folder path specified."},
     {Lng::lib_lng_Dlg_Text_InvalidFilename, "Invalid file path specified."},
-    {Lng::lib_lng_Dlg_Title_DeleteConfirm, "Delete comfirm"},
+    {Lng::lib_lng_Dlg_Title_DeleteConfirm, "Delete confirm"},
     {Lng::lib_lng_Dlg_Text_DeleteSelected, "Delete selected elements?"},
     {Lng::lib_lng_Dlg_Text_InvalidValue, "Incorrect value entered."},
     {Lng::lib_lng_Dlg_Text_ErrorSaveSettings, "Error saving settings."},

@@ -190,6 +190,7 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_FileOp_btnSkip, "Пропустить"},
     {Lng::lng_FileOp_Failures, "Выполнено не всё:"},
     {Lng::lng_AboutForm_Beta, " бета"},
+    {Lng::lng_SetF_txtSizeUnitMB, " МБ"},
 };
 
 const TBuiltinText kRussianLibraryTexts[] = {

@@ -408,6 +408,7 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("FileOperation", lng_FileOp_Failures),
     LNG_VARIABLE("AboutForm", lng_AboutForm_Beta),
     LNG_VARIABLE("lib_lng_Update", lib_lng_Update_NoAddress),
+    LNG_VARIABLE("lng_SetF", lng_SetF_txtSizeUnitMB),
 }};
 
 #undef LNG_VARIABLE

@@ -435,7 +435,7 @@ enum class Lng : int {
     lib_lng_Date_ShortDay6,
     lib_lng_Date_ShortDay7,
 
-    // Texts added by this program, after the inherited set: [Global], [MainForm], [AboutForm]
+    // Texts added by this program, after the inherited set: [Global], [MainForm], [AboutForm], [lng_SetF]
     lng_Global_ErrStSameNameButCase,
     lng_MF_NotAvailableYet,
     lng_MF_TrayUnavailable,
@@ -451,6 +451,8 @@ enum class Lng : int {
     lng_AboutForm_Beta,
     // [lib_lng_Update]
     lib_lng_Update_NoAddress,
+    // [lng_SetF]
+    lng_SetF_txtSizeUnitMB,
 
     Count
 };

@@ -11,10 +11,21 @@ TSaveSettings::TSaveSettings(QString dataFolder, QString settingsFile, TSaveHook
     fTimer.setInterval(kSaveIntervalMs);
     connect(&fTimer, &QTimer::timeout, this, &TSaveSettings::RunSave);
     fTimer.start();
+    fSoonTimer.setSingleShot(true);
+    fSoonTimer.setInterval(kApplySaveDelayMs);
+    connect(&fSoonTimer, &QTimer::timeout, this, [this] {
+        // A pass under way may have taken its requests before the apply
+        // posted its own: the soon pass follows when that one has ended.
+        if (fActiveNow)
+            return;
+        fSoonPending = false;
+        RunSave();
+    });
 }
 
 TSaveSettings::~TSaveSettings() {
     fTimer.stop();
+    fSoonTimer.stop();
     DropAll();
     WaitWhileActive();
 }
@@ -51,6 +62,14 @@ void TSaveSettings::RunSave() {
     fThread->start();
 }
 
+void TSaveSettings::RunSaveSoon() {
+    fSoonPending = true;
+    // Not restarted by a later apply: a steady stream of applies must not
+    // hold the write back.
+    if (!fSoonTimer.isActive())
+        fSoonTimer.start();
+}
+
 void TSaveSettings::OnPassEnded() {
     // The pass has returned; wait() only lets the thread wind down.
     fThread->wait();
@@ -58,6 +77,8 @@ void TSaveSettings::OnPassEnded() {
     const bool written = fThread->Written();
     fThread.reset();
     fActiveNow = false;
+    if (fSoonPending && !fSoonTimer.isActive())
+        fSoonTimer.start();
     emit PassFinished(written);
 }
 

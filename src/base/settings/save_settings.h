@@ -37,6 +37,9 @@ class TSaveSettings : public QObject {
     Q_OBJECT
 public:
     static constexpr int kSaveIntervalMs = 120000;
+    // What the user applies in a window is written this soon after, so that a
+    // crash or a power cut a minute later does not take it with it.
+    static constexpr int kApplySaveDelayMs = 400;
 
     // dataFolder ends with the path separator; settingsFile is the file in it.
     TSaveSettings(QString dataFolder, QString settingsFile, TSaveHooks hooks);
@@ -48,6 +51,11 @@ public:
     void AddNewTask(TSaveSetType type, const QString& uid = {});
     // Starts a pass when one may start.
     void RunSave();
+    // A pass of its own shortly after the user applied something in a window,
+    // besides the periodic one. Applies close together share one pass; one
+    // that comes while a pass runs gets the next pass once that one ended.
+    void RunSaveSoon();
+    bool SaveSoonPending() const { return fSoonPending; }
     // A pass is running.
     bool ActiveNow() const { return fActiveNow; }
     // Serves the main thread's event queue in 5 ms steps until no pass runs.
@@ -79,6 +87,8 @@ private:
     const QString fSettingsFile;
     const TSaveHooks fHooks;
     QTimer fTimer;
+    QTimer fSoonTimer;
+    bool fSoonPending = false;
     // A standard mutex rather than QMutex: the race detector sees its
     // hand-offs, which happen inside uninstrumented Qt for a contended QMutex.
     mutable std::mutex fLock;

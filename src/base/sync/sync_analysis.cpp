@@ -5,6 +5,7 @@
 #include "sync/sync_task.h"
 #include "util/mega_scan.h"
 #include "util/native_path.h"
+#include "util/path_compare.h"
 #include "util/file_time.h"
 #include "util/path_delim.h"
 
@@ -195,7 +196,7 @@ QString WithTrailingDelim(const QString& folder) {
 namespace {
 
 bool OneInsideOther(const QString& a, const QString& b) {
-    return a != b && (a.startsWith(b) || b.startsWith(a));
+    return !SamePath(a, b) && (PathStartsWith(a, b) || PathStartsWith(b, a));
 }
 
 // The folder with links resolved, with its trailing separator; empty when it does not exist.
@@ -211,7 +212,7 @@ bool RootsOverlap(const QString& source, const QString& storage) {
     const QString b = WithTrailingDelim(storage);
     if (OneInsideOther(a, b))
         return true;
-    if (a == b)
+    if (SamePath(a, b))
         return false;
     const QString realA = ResolvedFolder(a);
     const QString realB = ResolvedFolder(b);
@@ -259,7 +260,7 @@ void KeepNestedStorages(const std::vector<TSyncElement>& pairs, TKeptTrees& keep
         for (const TSyncElement& inner : pairs) {
             const QString& outerRoot = outer.fRealStorage;
             const QString& innerRoot = inner.fRealStorage;
-            if (innerRoot.size() > outerRoot.size() && innerRoot.startsWith(outerRoot))
+            if (innerRoot.size() > outerRoot.size() && PathStartsWith(innerRoot, outerRoot))
                 keep.KeepFolder(outerRoot, innerRoot.mid(outerRoot.size()));
         }
     }

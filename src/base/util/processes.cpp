@@ -1,6 +1,7 @@
 #include "util/processes.h"
 
 #include "os/processes.h"
+#include "util/path_compare.h"
 
 #include <QDir>
 
@@ -14,8 +15,8 @@ bool IsAppRunning(const QString& fullPath) {
         return false;
     bool found = false;
     os::ForEachProcess([&](const os::ProcessInfo& process) {
-        found = !process.imagePath.empty() &&
-                QString::fromStdString(process.imagePath).compare(wanted, Qt::CaseInsensitive) == 0;
+        // The program's path as the file system tells programs apart.
+        found = !process.imagePath.empty() && SamePath(QString::fromStdString(process.imagePath), wanted);
         return !found;
     });
     return found;

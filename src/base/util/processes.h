@@ -8,7 +8,7 @@
 QString ProcessImagePath(qint64 pid);
 
 // True when some running process runs exactly the executable at fullPath
-// (letter case ignored).
+// (paths compared as the file system compares names).
 bool IsAppRunning(const QString& fullPath);
 
 // True when some running process has the executable file name imageName,

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/window_commands.h"
+#include "gui/app/about_addresses.h"
 #include "gui/app/profile_list_model.h"
 #include "gui/app/profile_list_view.h"
 #include "gui/app/profile_row_delegate.h"
@@ -13,6 +14,7 @@
 #include "gui/notify/notifications.h"
 #include "gui/ui/program_link_style.h"
 #include "gui/ui/standard_dialogs.h"
+#include "gui/util/window_helpers.h"
 #include "lang/language.h"
 #include "util/version.h"
 
@@ -34,14 +36,6 @@ constexpr int kMinWidth = 720;
 constexpr int kMinHeight = 380;
 // The image index of a warning popup.
 constexpr int kWarningImage = 1;
-
-// The maker's addresses behind the About entries.
-const QString kSiteUrl = QStringLiteral("https://norvane.example/backup/");
-const QString kEmailUrl = QStringLiteral("mailto:backup@norvane.example");
-const QString kVkUrl = QStringLiteral("https://vk.com/norvane_backup");
-const QString kTelegramUrl = QStringLiteral("https://t.me/norvane_backup");
-const QString kDonateCardUrl = QStringLiteral("https://norvane.example/donate/boosty/");
-const QString kDonateOtherUrl = QStringLiteral("https://norvane.example/donate/paypal/");
 
 QString Text(Lng key) { return LngText(key); }
 
@@ -98,6 +92,7 @@ TfrmMain::TfrmMain(TAppContext& context, TMainWindowStart start, QWidget* parent
 
     BuildMenus();
     fTray = new TTrayIcon(fTrayMenu, this);
+    SetAboutAddresses(BuiltInAboutAddresses());
     if (fContext.Options.ShowTrayIcon)
         fTray->Show();
     ApplyStayOnTop();
@@ -197,13 +192,19 @@ void TfrmMain::BuildMenus() {
     miCheckUpdate = NewAction("miCheckUpdate", [this] { CmdCheckUpdate(); });
     miVersion = NewAction("miVersion", [] {});
     miVersion->setEnabled(false);
-    const auto open = [](const QString& url) { return [url] { QDesktopServices::openUrl(QUrl(url)); }; };
-    miSite = NewAction("miSite", open(kSiteUrl));
-    miEmail = NewAction("miEmail", open(kEmailUrl));
-    miGroupVk = NewAction("miGroupVk", open(kVkUrl));
-    miGroupTelegram = NewAction("miGroupTelegram", open(kTelegramUrl));
-    miDonate1 = NewAction("miDonate1", open(kDonateCardUrl));
-    miDonate2 = NewAction("miDonate2", open(kDonateOtherUrl));
+    const auto open = [this](QString TAboutAddresses::*address, bool email) {
+        return [this, address, email] {
+            const QString url = AboutEntryUrl(fAbout.*address, email);
+            if (!url.isEmpty())
+                QDesktopServices::openUrl(QUrl(url));
+        };
+    };
+    miSite = NewAction("miSite", open(&TAboutAddresses::Site, false));
+    miEmail = NewAction("miEmail", open(&TAboutAddresses::Email, true));
+    miGroupVk = NewAction("miGroupVk", open(&TAboutAddresses::GroupVk, false));
+    miGroupTelegram = NewAction("miGroupTelegram", open(&TAboutAddresses::GroupTelegram, false));
+    miDonate1 = NewAction("miDonate1", open(&TAboutAddresses::Donate1, false));
+    miDonate2 = NewAction("miDonate2", open(&TAboutAddresses::Donate2, false));
 
     fSettingsMenu = new QMenu(this);
     fSettingsMenu->setObjectName(QStringLiteral("pmSettings"));
@@ -294,8 +295,12 @@ void TfrmMain::SetLanguageToForm() {
     miEmail->setText(Text(Lng::lng_AboutForm_Email));
     miGroupVk->setText(Text(Lng::lib_lng_Global_GroupVk));
     miGroupTelegram->setText(Text(Lng::lib_lng_Global_GroupTelegram));
-    miDonate1->setText(Text(Lng::lng_AboutForm_Donate) + QStringLiteral(" · Boosty"));
-    miDonate2->setText(Text(Lng::lng_AboutForm_Donate) + QStringLiteral(" · PayPal"));
+    const auto donate = [](const QString& name) {
+        return name.trimmed().isEmpty() ? Text(Lng::lng_AboutForm_Donate)
+                                        : Text(Lng::lng_AboutForm_Donate) + QStringLiteral(" · ") + name.trimmed();
+    };
+    miDonate1->setText(donate(fAbout.Donate1Name));
+    miDonate2->setText(donate(fAbout.Donate2Name));
     miNewSync->setText(Text(Lng::lng_MF_miNewSync));
     miNewZip->setText(Text(Lng::lng_MF_miNewZip));
     miNewFolderZip->setText(Text(Lng::lng_MF_miNewFolderZip));
@@ -304,6 +309,18 @@ void TfrmMain::SetLanguageToForm() {
     miExit->setText(Text(Lng::lib_lng_btn_Exit));
     fLinks->SetTexts(Text(Lng::lib_lng_btn_Settings), Text(Lng::lng_MF_lnkNewProfile),
                      Text(Lng::lng_MF_lnkUpdateAvailable));
+}
+
+void TfrmMain::SetAboutAddresses(const TAboutAddresses& addresses) {
+    fAbout = addresses;
+    // An entry without an address would open nothing: it is not shown. The
+    // menu folds the separators that have nothing left between them.
+    const std::pair<QAction*, const QString*> entries[] = {
+        {miSite, &fAbout.Site},       {miEmail, &fAbout.Email},     {miGroupVk, &fAbout.GroupVk},
+        {miGroupTelegram, &fAbout.GroupTelegram}, {miDonate1, &fAbout.Donate1}, {miDonate2, &fAbout.Donate2}};
+    for (const auto& [action, address] : entries)
+        action->setVisible(!address->trimmed().isEmpty());
+    SetLanguageToForm();
 }
 
 void TfrmMain::ApplyLanguageChange() {
@@ -329,13 +346,13 @@ void TfrmMain::LayoutStatusBar() {
 }
 
 void TfrmMain::CentreOnWorkArea() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    QRect frame = frameGeometry();
+    // No larger than the free area first (a small screen, a large scale),
+    // then centred on it with the frame counted.
+    KeepInsideWorkArea(this);
+    const QRect area = WorkAreaOf(this);
+    QRect frame(pos(), size().grownBy(FrameMarginsOf(this)));
     frame.moveCenter(area.center());
-    move(frame.topLeft());
+    move(FitFrameIntoArea(frame, area).topLeft());
 }
 
 void TfrmMain::FillList() {
@@ -566,6 +583,25 @@ void TfrmMain::TrayIconClick() {
     }
     BringToFront();
     SetHidden(false);
+}
+
+bool TfrmMain::ShowOnLaterStart() {
+    if (frmMain_Boot)
+        return false;
+    // Only a window the user is looking at is hidden, and only when a tray
+    // icon is there to bring it back; a window behind another program's,
+    // minimised or hidden comes to the front instead.
+    const bool inFront = isVisible() && !isMinimized() && isActiveWindow();
+    if (inFront && fTray->Available() && (fContext.Options.ShowTrayIcon || fTray->IsVisible())) {
+        hide();
+        SetHidden(true);
+        return false;
+    }
+    if (!fContext.Options.ShowTrayIcon)
+        fTray->Hide();
+    BringToFront();
+    SetHidden(false);
+    return true;
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

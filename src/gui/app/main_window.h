@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/app/about_addresses.h"
 #include "gui/app/main_window_hooks.h"
 
 #include <QMainWindow>
@@ -46,6 +47,10 @@ public:
     QStringList ProfileUIDs() const;
 
     void SetLanguageToForm();
+    // The About entries' addresses (the build's own at creation); an entry
+    // without one is hidden.
+    void SetAboutAddresses(const TAboutAddresses& addresses);
+    QMenu* AboutMenu() const { return fAboutMenu; }
     // After the language changed: the window's texts and every profile's texts.
     void ApplyLanguageChange();
     void ApplyStayOnTop();
@@ -54,6 +59,10 @@ public:
 
     // The tray behaviour (a click on the tray icon, "Show\hide app", the second start).
     void TrayIconClick();
+    // A later start of the program without switches: brings the window to the
+    // front and activates it; hides it only when it is already the active
+    // window and a tray icon can bring it back. True when it showed the window.
+    bool ShowOnLaterStart();
     void MinimizeToTray();
     // Shows a hidden or minimised window and raises it (a later start of the program).
     void BringToFront();
@@ -118,6 +127,7 @@ private:
     TMainWindowStart fStart;
     TMainWindowHooks fHooks;
     TDeleteQuestion fAskDelete;
+    TAboutAddresses fAbout;
     bool frmMain_Boot = true;
     bool fMainFormHidden = true;
     bool fFirstShowDone = false;

@@ -9,11 +9,14 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
 
 namespace {
 // A drop this close to a row's bottom edge goes after the row, otherwise before it.
 constexpr int kDropAfterZone = 40;
+// The drop line's thickness in pixels.
+constexpr int kDropLineWidth = 3;
 // Only this list's own rows are dropped here: they travel as UIDs under a type of their own.
 const QString kRowsMime = QStringLiteral("application/x-norvane-profile-rows");
 } // namespace
@@ -109,10 +112,44 @@ void TProfileListView::dragEnterEvent(QDragEnterEvent* event) {
 
 void TProfileListView::dragMoveEvent(QDragMoveEvent* event) {
     QListView::dragMoveEvent(event);
-    if (event->mimeData()->hasFormat(kRowsMime))
-        event->acceptProposedAction();
-    else
+    if (!event->mimeData()->hasFormat(kRowsMime)) {
+        SetDropLine({});
         event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // A line across the list at the edge of the target row where the rows will go.
+    bool after = false;
+    const QString target = DropTarget(event->position().toPoint(), &after);
+    const int row = fModel && !target.isEmpty() ? fModel->RowOf(target) : -1;
+    if (row < 0) {
+        SetDropLine({});
+        return;
+    }
+    const QRect rect = visualRect(fModel->index(row));
+    const int y = after ? rect.bottom() + 1 : rect.top();
+    SetDropLine(QRect(rect.left(), y - kDropLineWidth / 2, viewport()->width(), kDropLineWidth));
+}
+
+void TProfileListView::dragLeaveEvent(QDragLeaveEvent* event) {
+    SetDropLine({});
+    QListView::dragLeaveEvent(event);
+}
+
+void TProfileListView::SetDropLine(const QRect& line) {
+    if (line == fDropLine)
+        return;
+    viewport()->update(fDropLine.adjusted(0, -1, 0, 1));
+    fDropLine = line;
+    viewport()->update(fDropLine.adjusted(0, -1, 0, 1));
+}
+
+void TProfileListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (fDropLine.isNull())
+        return;
+    QPainter painter(viewport());
+    painter.fillRect(fDropLine, palette().color(QPalette::Highlight));
 }
 
 QString TProfileListView::DropTarget(const QPoint& pos, bool* after) const {
@@ -141,6 +178,7 @@ void TProfileListView::dropEvent(QDropEvent* event) {
         QString::fromUtf8(event->mimeData()->data(kRowsMime)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     bool after = false;
     const QString target = DropTarget(event->position().toPoint(), &after);
+    SetDropLine({});
     event->setDropAction(Qt::MoveAction);
     event->accept();
     stopAutoScroll();

@@ -19,6 +19,9 @@ public:
     // Where a drop at this viewport point goes: the target row's UID (empty
     // when there is no row at all) and whether it goes after that row.
     QString DropTarget(const QPoint& viewportPos, bool* after) const;
+    // The line that shows where the dragged rows will land (in viewport
+    // coordinates); empty while nothing is dragged over the list.
+    QRect DropIndicatorRect() const { return fDropLine; }
 
 signals:
     void actionButtonClicked(const QString& uid);
@@ -34,6 +37,8 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
@@ -41,5 +46,8 @@ private:
     bool InActionButton(const QPoint& viewportPos, QString* uid) const;
 
     TProfileListModel* fModel = nullptr;
+    void SetDropLine(const QRect& line);
+
     QStringList fSelectionOrder;
+    QRect fDropLine;
 };

@@ -2,6 +2,7 @@
 
 #include "gui/app/profile_list_model.h"
 #include "gui/images/program_images.h"
+#include "gui/util/palette_colours.h"
 #include "profiles/display_record.h"
 #include "profiles/engine_events.h"
 
@@ -24,15 +25,6 @@ EProgramImage ActionImage(TTaskStatus status, bool active) {
     case TTaskStatus::tsNone: break;
     }
     return active ? EProgramImage::ActionStartActive : EProgramImage::ActionStart;
-}
-
-QColor Background(const QPalette& palette, bool selected, bool hover) {
-    if (selected) {
-        QColor c = palette.color(QPalette::Highlight);
-        return hover ? c.lighter(108) : c;
-    }
-    const QColor base = palette.color(QPalette::Base);
-    return hover ? palette.color(QPalette::AlternateBase).darker(103) : base;
 }
 
 QFont FontOfSize(const QFont& base, int points, bool bold = false) {
@@ -85,7 +77,7 @@ void TProfileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     painter->save();
     painter->setClipRect(r);
-    painter->fillRect(r, Background(palette, selected, hover));
+    painter->fillRect(r, RowBackground(palette, selected, hover));
 
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QPixmap action = ProgramPixmap(ActionImage(row.tAction, selected), kActionImageSize, ratio);

@@ -14,6 +14,7 @@ TLumoNotificationSettings* gCurrent = nullptr;
 
 constexpr int kRestackIntervalMs = 6000;
 constexpr int kGap = 10;
+constexpr int kFrameWatchStepMs = 50;
 
 void Open(TNotification* note) {
     TLumoNotificationSettings* manager = TLumoNotificationSettings::Current();
@@ -77,11 +78,14 @@ TLumoNotificationSettings::TLumoNotificationSettings(QObject* parent)
     pLinkStyle = fPlainLinkStyle->Style();
     pSetNewPositionTimer.setInterval(kRestackIntervalMs);
     connect(&pSetNewPositionTimer, &QTimer::timeout, this, &TLumoNotificationSettings::RestackAll);
+    fFrameWatch.setInterval(kFrameWatchStepMs);
+    connect(&fFrameWatch, &QTimer::timeout, this, &TLumoNotificationSettings::WatchFrames);
     gCurrent = this;
 }
 
 TLumoNotificationSettings::~TLumoNotificationSettings() {
     pSetNewPositionTimer.stop();
+    fFrameWatch.stop();
     for (TNotification* note : NotificationList) {
         if (note->ReportForm) {
             note->ReportForm->Report = nullptr;
@@ -123,20 +127,45 @@ void TLumoNotificationSettings::Show(TNotification* note) {
         note->Time = fDefaultShowTime;
     auto* form = new tfm_NotificationForm(*this, *note);
     note->ReportForm = form;
-    note->frmWidth = form->frameGeometry().width();
-    note->frmHeight = form->frameGeometry().height();
     NotificationList.append(note);
-    PlaceNotifications(note);
+    RestackAll();
     form->show();
     form->raise();
-    // Shown, the window has its frame: the stacking goes by the size on screen.
-    if (form->frameGeometry().size() != QSize(note->frmWidth, note->frmHeight)) {
-        note->frmWidth = form->frameGeometry().width();
-        note->frmHeight = form->frameGeometry().height();
-        PlaceNotifications(note);
-    }
+    // Some window systems know the frame as soon as the window is shown.
+    if (FrameOf(*note) != note->FrameMargins)
+        RestackAll();
     form->StartCloseTimer();
     pSetNewPositionTimer.start();
+    // The window manager frames the window a moment after it is shown: the
+    // stack follows once the real frame is known.
+    fSinceOpened.start();
+    fFrameWatch.start();
+}
+
+QMargins TLumoNotificationSettings::FrameOf(TNotification& note) const {
+    const tfm_NotificationForm* form = note.ReportForm;
+    if (!form)
+        return note.FrameMargins;
+    if (const std::optional<QMargins> known = KnownFrameMarginsOf(form))
+        return *known;
+    return note.NoFrame ? QMargins() : EstimatedFrameMargins(form);
+}
+
+void TLumoNotificationSettings::WatchFrames() {
+    const bool waitedEnough = !fSinceOpened.isValid() || fSinceOpened.elapsed() >= kFrameWaitMs;
+    bool changed = false;
+    for (TNotification* note : NotificationList) {
+        if (!note->ReportForm || !note->ReportForm->isVisible())
+            continue;
+        if (waitedEnough && !KnownFrameMarginsOf(note->ReportForm))
+            note->NoFrame = true;
+        if (FrameOf(*note) != note->FrameMargins)
+            changed = true;
+    }
+    if (changed)
+        RestackAll();
+    if (waitedEnough)
+        fFrameWatch.stop();
 }
 
 void TLumoNotificationSettings::PlaceNotifications(TNotification* nOnly) {
@@ -150,11 +179,12 @@ void TLumoNotificationSettings::PlaceNotifications(TNotification* nOnly) {
 
     const QList<TNotification*> toPlace = nOnly ? QList<TNotification*>{nOnly} : NotificationList;
     for (TNotification* p : toPlace) {
-        // A window manager may have framed the window since it was built; the
-        // stacking goes by the size on screen.
-        if (p->ReportForm && p->ReportForm->isVisible()) {
-            p->frmWidth = p->ReportForm->frameGeometry().width();
-            p->frmHeight = p->ReportForm->frameGeometry().height();
+        // The stacking goes by the size on the screen, frame included.
+        if (p->ReportForm) {
+            p->FrameMargins = FrameOf(*p);
+            const QSize outer = p->ReportForm->size().grownBy(p->FrameMargins);
+            p->frmWidth = outer.width();
+            p->frmHeight = outer.height();
         }
         int x = right - p->frmWidth - kGap;
         int y = bottom - p->frmHeight - kGap;
@@ -177,8 +207,14 @@ void TLumoNotificationSettings::PlaceNotifications(TNotification* nOnly) {
         }
         p->PosX = x;
         p->PosY = y;
-        if (p->ReportForm)
-            p->ReportForm->move(x, y);
+        // The window's own area goes inside the frame; placed by that area,
+        // the window stands where it should whether or not the window system
+        // knows its frame yet.
+        if (p->ReportForm) {
+            const QPoint client(x + p->FrameMargins.left(), y + p->FrameMargins.top());
+            if (p->ReportForm->geometry().topLeft() != client)
+                p->ReportForm->setGeometry(QRect(client, p->ReportForm->size()));
+        }
     }
 
     pNowRebuildPosition = false;
@@ -202,11 +238,14 @@ void TLumoNotificationSettings::CloseNotification(TNotification* note) {
         form->deleteLater();
     }
     NotificationList.removeAll(note);
-    if (NotificationList.isEmpty())
-        pSetNewPositionTimer.stop();
-    else if (!pNowDestroy)
-        pSetNewPositionTimer.start();
     delete note;
+    if (NotificationList.isEmpty()) {
+        pSetNewPositionTimer.stop();
+        fFrameWatch.stop();
+    } else if (!pNowDestroy) {
+        // The ones above a closed popup move down into its place at once.
+        RestackAll();
+    }
 }
 
 void ShowNotification(const QString& Title, const QString& Text, int ImgIndex, int Time) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -42,6 +44,11 @@ std::unique_ptr<TLumoImageList> MakeNotificationLinkImageList();
 //
 // Popups stack upwards from the bottom-right corner of the free screen area
 // (WorkAreaRect), 10 pixels apart; a full column opens a new one to its left.
+// They are placed by their outer size, the window manager's frame included
+// (its real frame once known, the style's estimate before), so that no popup
+// covers another's title bar; the stack is placed anew whenever a popup opens
+// or closes and whenever a window manager's frame turns out other than
+// expected.
 class TLumoNotificationSettings : public QObject {
     Q_OBJECT
 public:
@@ -59,9 +66,12 @@ public:
     void PlaceNotifications(TNotification* nOnly);
     // Closes one popup: out of the list, its window and record destroyed.
     void CloseNotification(TNotification* note);
-    // What the re-stacking timer runs every 6 seconds: the gaps left by closed
-    // popups are filled by the ones above them.
+    // What the re-stacking timer runs every 6 seconds (and every open and
+    // close): the gaps left by closed popups are filled by the ones above them.
     void RestackAll();
+    // How long after a popup opened its window manager's frame is waited for;
+    // a popup still unframed then has no frame (an X server without one).
+    static constexpr int kFrameWaitMs = 1500;
 
     bool pDontUseTitleLabel = true;
     QFont fntTitle;
@@ -86,8 +96,15 @@ public:
     void Show(TNotification* note);
 
 private:
+    // The frame a popup is placed with: the window manager's once known.
+    QMargins FrameOf(TNotification& note) const;
+    // Watches the open popups' frames for a while after one opened.
+    void WatchFrames();
+
     std::unique_ptr<TLumoImageList> fStandardImages;
     std::unique_ptr<TProgramLinkStyle> fPlainLinkStyle;
+    QTimer fFrameWatch;
+    QElapsedTimer fSinceOpened;
 };
 
 // One open popup's data; it leaves NotificationList when its popup closes.
@@ -100,11 +117,15 @@ struct TNotification {
     int LinkImgIndex = 0;
     int LinkTag = 0;
     std::function<void(TNotification&)> LinkClick;
-    // Its screen position once placed (0 = not placed yet) and its window size.
+    // Its screen position once placed (0 = not placed yet) and its size on the
+    // screen, both of the window with its frame.
     int PosX = 0;
     int PosY = 0;
     int frmWidth = 0;
     int frmHeight = 0;
+    // The frame it was placed with; NoFrame once its window stayed unframed.
+    QMargins FrameMargins;
+    bool NoFrame = false;
     QPointer<tfm_NotificationForm> ReportForm;
 };
 

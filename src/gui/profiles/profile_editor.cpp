@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/profile_checks.h"
+#include "app/window_commands.h"
 #include "profiles/task_queue.h"
 #include "folderzip/folderzip_task.h"
 #include "gui/notify/notifications.h"
@@ -11,6 +12,7 @@
 #include "gui/ui/standard_dialogs.h"
 #include "gui/util/bounded_spin_box.h"
 #include "gui/util/clipboard.h"
+#include "gui/util/enter_key.h"
 #include "gui/util/folder_edit.h"
 #include "gui/util/pickers.h"
 #include "gui/util/two_folder_dialog.h"
@@ -19,6 +21,7 @@
 #include "settings/save_settings.h"
 #include "sync/sync_task.h"
 #include "util/drives.h"
+#include "util/path_compare.h"
 #include "util/path_delim.h"
 #include "util/string_lists.h"
 #include "zip/zip_names.h"
@@ -48,6 +51,7 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -151,15 +155,52 @@ QLineEdit* TfrmProfile::MakePasswordField(const char* name, QWidget* page) {
     return edit;
 }
 
-void TfrmProfile::ChainEnter(const QList<QLineEdit*>& fields) {
-    for (QLineEdit* field : fields) {
-        field->installEventFilter(this);
-        field->setProperty("nextField", QVariant());
+// A control of the page that takes input and counts for Enter: not the
+// buttons (Enter presses a focused button) and not the multi-line boxes
+// (Enter starts a new line there), and, of radio buttons that exclude each
+// other, only the chosen one, as Tab does.
+static bool IsEnterField(const QWidget* w) {
+    if (!w->isEnabled() || !w->isVisible() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+        return false;
+    if (qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w))
+        return false;
+    // The text part of a number field or a drop-down list is the field itself.
+    if (qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<const QComboBox*>(w->parentWidget()))
+        return false;
+    if (const auto* radio = qobject_cast<const QRadioButton*>(w))
+        return radio->isChecked() || !radio->autoExclusive();
+    return true;
+}
+
+void TfrmProfile::EnterInPage(QWidget* focus) {
+    QWidget* page = pages->currentWidget();
+    // The page's fields in the order Tab visits them.
+    QList<QWidget*> fields;
+    int steps = 0;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page && ++steps < 1000; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w == focus || IsEnterField(w)) && !fields.contains(w))
+            fields << w;
+    const qsizetype at = fields.indexOf(focus);
+    QWidget* next = at >= 0 && at + 1 < fields.size() ? fields[at + 1] : btnApply;
+    next->setFocus(Qt::TabFocusReason);
+}
+
+void TfrmProfile::keyPressEvent(QKeyEvent* event) {
+    if (!IsEnterKey(event)) {
+        QDialog::keyPressEvent(event);
+        return;
     }
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        QWidget* next = i + 1 < fields.size() ? static_cast<QWidget*>(fields[i + 1]) : static_cast<QWidget*>(btnApply);
-        fields[i]->setProperty("nextField", QVariant::fromValue(static_cast<QObject*>(next)));
+    // Enter moves on through the fields of the page and finally to Apply;
+    // only Apply itself (or another focused button) acts on it.
+    QWidget* focus = focusWidget();
+    if (auto* button = qobject_cast<QPushButton*>(focus)) {
+        if (button->isEnabled())
+            button->click();
+        return;
     }
+    if (focus && pages->currentWidget()->isAncestorOf(focus))
+        EnterInPage(focus);
 }
 
 void TfrmProfile::WatchChanges(QWidget* page) {
@@ -287,7 +328,6 @@ QWidget* TfrmProfile::BuildSyncPage() {
     chkSkipLarge->setObjectName(QStringLiteral("chkSkipLarge"));
     spnBigFileSize = new TBoundedSpinBox(TLumo_Sync::kMinBigFileSize, TLumo_Sync::kMaxBigFileSize, page);
     spnBigFileSize->setObjectName(QStringLiteral("spnBigFileSize"));
-    spnBigFileSize->setSuffix(QStringLiteral(" MB"));
     grid->addWidget(chkSkipLarge, row, 1);
     grid->addWidget(spnBigFileSize, row++, 2);
     connect(chkSkipLarge, &QCheckBox::toggled, this, &TfrmProfile::UpdateEnabled);
@@ -307,7 +347,6 @@ QWidget* TfrmProfile::BuildSyncPage() {
     grid->addWidget(lblSyncDisksHint, row++, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);
-    ChainEnter({edtSyncTitle});
     return page;
 }
 
@@ -425,7 +464,6 @@ QWidget* TfrmProfile::BuildZipPage() {
     result->setObjectName(QStringLiteral("miShowResult"));
     connect(result, &QAction::triggered, this, &TfrmProfile::ShowFilenameResult);
 
-    ChainEnter({edtZipTitle, edtZipFilename, edtZipFolder, edtZipPassword});
     return page;
 }
 
@@ -502,7 +540,6 @@ QWidget* TfrmProfile::BuildFolderZipPage() {
     grid->addWidget(edtFzDiskStorage, row++, 1, 1, 3);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(row, 1);
-    ChainEnter({edtFzTitle, edtFzSource, edtFzStorage, edtFzPassword});
     return page;
 }
 
@@ -649,6 +686,7 @@ void TfrmProfile::SetLanguageToForm() {
     lblSkip->setText(t(Lng::lng_SetF_lblSkipFileSettings));
     chkSkipHidden->setText(t(Lng::lng_SetF_chkSkipHiddenSystem));
     chkSkipLarge->setText(t(Lng::lng_SetF_chkSkipLargeFiles));
+    spnBigFileSize->setSuffix(t(Lng::lng_SetF_txtSizeUnitMB));
     for (QLabel* l : {lblSyncDisks, lblZipDisks, lblFzDisks})
         l->setText(t(Lng::lng_SetF_lblUseDisksID));
     for (QLabel* l : {lblSyncDiskSource, lblZipDiskSource, lblFzDiskSource})
@@ -1165,7 +1203,7 @@ bool TfrmProfile::AddZipPath(const QString& rawPath) {
     int lastFolder = -1;
     for (int i = 0; i < lstZipElements->count(); ++i) {
         const QListWidgetItem* item = lstZipElements->item(i);
-        if (item->text().toUpper() == path.toUpper())
+        if (SamePath(item->text(), path))
             return false;
         if (item->data(kIsFolderRole).toBool())
             lastFolder = i;
@@ -1213,7 +1251,7 @@ void TfrmProfile::EditZipElement() {
     if (chosen.isEmpty() || chosen == item->text())
         return;
     for (int i = 0; i < lstZipElements->count(); ++i)
-        if (lstZipElements->item(i) != item && lstZipElements->item(i)->text().toUpper() == chosen.toUpper())
+        if (lstZipElements->item(i) != item && SamePath(lstZipElements->item(i)->text(), chosen))
             return;
     item->setText(chosen);
     SetModified();
@@ -1278,14 +1316,6 @@ bool TfrmProfile::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     }
     auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (auto* next = qobject_cast<QWidget*>(field->property("nextField").value<QObject*>()))
-                next->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-    }
     // Typing into the password field replaces the placeholder as a whole.
     if (field && (field == edtZipPassword || field == edtFzPassword) && event->type() == QEvent::FocusIn &&
         !fPassModified && field->text() == kPasswordPlaceholder)
@@ -1433,6 +1463,7 @@ bool TfrmProfile::ApplyProfile() {
     fPassModified = false;
     profile->SetFullValues();
     profile->RepaintNode();
+    SaveAppliedChanges(fContext);
     if (fHooks.UpdateJumpList)
         fHooks.UpdateJumpList();
     fClosingAfterApply = true;

@@ -54,6 +54,7 @@ public:
     bool btnApplyFormClick();
     void SetLanguageToForm();
 
+    TAppContext& Context() const { return fContext; }
     // After an apply of a new profile: its UID.
     const QString& CreatedUID() const { return fCreatedUID; }
     bool Modified() const { return fModified; }
@@ -67,6 +68,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildWindow();
@@ -82,7 +84,8 @@ private:
     QLineEdit* MakeDiskField(const char* name, QWidget* page, QString TfrmProfile::*id);
     QLineEdit* MakePasswordField(const char* name, QWidget* page);
     void WatchChanges(QWidget* page);
-    void ChainEnter(const QList<QLineEdit*>& fields);
+    // Enter in a field of the current page: the next field, or Apply after the last.
+    void EnterInPage(QWidget* focus);
 
     void ShowItems();
     void ShowPage(int item);

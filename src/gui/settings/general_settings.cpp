@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/settings_reset.h"
+#include "app/window_commands.h"
 #include "gui/ui/standard_dialogs.h"
 #include "lang/language_choice.h"
 #include "settings/save_settings.h"
@@ -99,6 +100,7 @@ bool ApplyGeneralSettings(TAppContext& context, const TGeneralSettingsValues& v,
         if (v.PortableMode) {
             // The options taken so far still reach the file.
             context.Saver().AddNewTask(TSaveSetType::stMain);
+            SaveAppliedChanges(context);
             return false;
         }
     }
@@ -122,5 +124,6 @@ bool ApplyGeneralSettings(TAppContext& context, const TGeneralSettingsValues& v,
     }
 
     context.Saver().AddNewTask(TSaveSetType::stMain);
+    SaveAppliedChanges(context);
     return true;
 }

@@ -34,7 +34,9 @@ void RestartProgram() {
 }
 
 void SettingsBackup(TAppContext& context, QWidget* parent) {
-    const QString archive = ChooseFile(QString(), {LngText(Lng::lib_lng_FileMask_Zip)}, true, parent);
+    // The settings archive is the user's own file: the dialog starts in the
+    // home folder, never in the folder the program runs in.
+    const QString archive = ChooseFile(QDir::homePath(), {LngText(Lng::lib_lng_FileMask_Zip)}, true, parent);
     if (archive.isEmpty())
         return;
     const QString folder = QFileInfo(archive).absolutePath();
@@ -52,7 +54,7 @@ bool SettingsRestore(TAppContext& context, QWidget* parent, const std::function<
     if (YesNoQuestion(LngText(Lng::lib_lng_Dlg_Title_Warning), LngText(Lng::lib_lng_Dlg_Text_RestoreConfirmText),
                       parent) != mrYes)
         return false;
-    const QString archive = ChooseFile(QString(), {LngText(Lng::lib_lng_FileMask_Zip)}, false, parent);
+    const QString archive = ChooseFile(QDir::homePath(), {LngText(Lng::lib_lng_FileMask_Zip)}, false, parent);
     if (archive.isEmpty())
         return false;
     // No save pass may write the file while it is replaced; one already under

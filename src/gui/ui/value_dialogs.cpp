@@ -39,8 +39,11 @@ void tfm_ValueForm::AddApplyCancel(bool leftSide, int firstLeft) {
     pButtonApply->setObjectName(QStringLiteral("pButtonApply"));
     pButtonCancel = AddButton(sForm, DialogText(Lng::lib_lng_btn_Cancel), 0, 0, kDialogButtonWidth);
     pButtonCancel->setObjectName(QStringLiteral("pButtonCancel"));
+    // Apply is the default: Enter confirms wherever no field takes it for
+    // itself, and a focused Cancel takes Enter for itself.
     for (QPushButton* button : {pButtonApply.data(), pButtonCancel.data()})
-        button->setAutoDefault(false);
+        button->setAutoDefault(true);
+    pButtonApply->setDefault(true);
     PlaceBandButtons(sForm, {pButtonApply, pButtonCancel}, leftSide, firstLeft);
     connect(pButtonApply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(pButtonCancel, &QPushButton::clicked, sForm, &QDialog::reject);

@@ -42,14 +42,25 @@ QStringList MasksOf(const QString& line) {
     return result;
 }
 
-QString StartFolderOf(const QString& startPath) {
-    const QFileInfo info(startPath);
-    if (info.isDir())
-        return startPath;
-    return info.absolutePath();
-}
-
 } // namespace
+
+QString PickerStartFolder(const QString& startPath) {
+    // Nothing given, or a path whose folders are all gone: the home folder,
+    // never the folder the program happens to run in.
+    QString folder = startPath.trimmed();
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        return QDir::homePath();
+    QFileInfo info(folder);
+    if (!info.isDir())
+        folder = info.absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return QDir::homePath();
+        folder = parent;
+    }
+    return folder;
+}
 
 TScopedPickerAnswers::TScopedPickerAnswers(TAnswer answer) : fPrevious(std::move(PickerAnswer())) {
     PickerAnswer() = std::move(answer);
@@ -89,7 +100,7 @@ QString ChooseFolder(const QString& startFolder, QWidget* parent) {
         folder = answer->value(0);
     else
         folder = QFileDialog::getExistingDirectory(parent, LngText(Lng::lib_lng_Dlg_Title_ChooseFolder),
-                                                   QFileInfo::exists(startFolder) ? startFolder : QString());
+                                                   PickerStartFolder(startFolder));
     return folder.isEmpty() ? QString() : IncludeBackslash(QDir::toNativeSeparators(folder));
 }
 
@@ -107,7 +118,7 @@ QString ChooseFile(const QString& startPath, const QStringList& filterLines, boo
             programFilter = QtFileFilter({line});
         }
     }
-    QFileDialog dialog(parent, LngText(Lng::lib_lng_Dlg_Title_ChooseFile), StartFolderOf(startPath),
+    QFileDialog dialog(parent, LngText(Lng::lib_lng_Dlg_Title_ChooseFile), PickerStartFolder(startPath),
                        QtFileFilter(lines));
     if (!programFilter.isEmpty()) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -136,7 +147,7 @@ void ChooseFiles(const QString& startPath, const QStringList& filterLines,
         files = *answer;
     else
         files = QFileDialog::getOpenFileNames(parent, LngText(Lng::lib_lng_Dlg_Title_ChooseFile),
-                                              StartFolderOf(startPath), QtFileFilter(filterLines));
+                                              PickerStartFolder(startPath), QtFileFilter(filterLines));
     for (const QString& file : files)
         receiver(QDir::toNativeSeparators(file));
 }

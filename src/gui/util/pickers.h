@@ -31,6 +31,11 @@ std::vector<TVolumeChoice> VolumesWithIDs();
 // Asks for one of them; nothing chosen gives an empty MountPoint.
 TVolumeChoice ChooseVolume(QWidget* parent = nullptr);
 
+// The folder a picker opens in for a start path: the path's own folder, or
+// the nearest one of its parents that exists; the home folder when none is
+// given or none exists.
+QString PickerStartFolder(const QString& startPath);
+
 // The Qt filter string of filter lines ("All files|*.*" gives "All files (*)").
 QString QtFileFilter(const QStringList& filterLines);
 // The default suffix of a save dialog: the part of the first line's first mask

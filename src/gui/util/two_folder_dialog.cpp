@@ -1,8 +1,10 @@
 #include "gui/util/two_folder_dialog.h"
 
 #include "gui/notify/notifications.h"
+#include "gui/util/enter_key.h"
 #include "gui/util/folder_edit.h"
 #include "lang/language.h"
+#include "util/path_compare.h"
 #include "util/string_lists.h"
 
 #include <QDir>
@@ -40,7 +42,9 @@ tFrmTwoFolderChoose::tFrmTwoFolderChoose(QWidget* parent) : QDialog(parent) {
     grid->addLayout(buttons, 4, 0);
     connect(btnApply, &QPushButton::clicked, this, &tFrmTwoFolderChoose::btnApplyClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(edtSource, &QLineEdit::returnPressed, edtStorage, qOverload<>(&QWidget::setFocus));
+    // Enter in the source field goes on to the storage field; in the storage
+    // field it confirms the pair.
+    MoveFocusOnEnter(edtSource, edtStorage);
     resize(520, sizeHint().height());
     SetLanguageToForm();
 }
@@ -83,11 +87,11 @@ void tFrmTwoFolderChoose::btnApplyClick() {
     }
     const QString source = IncludeBackslash(edtSource->text().trimmed());
     const QString storage = IncludeBackslash(edtStorage->text().trimmed());
-    if (source.compare(storage, Qt::CaseInsensitive) == 0) {
+    if (SamePath(source, storage)) {
         Refuse(LngText(Lng::lng_Dialog_FoldersPathMustNotMath), edtStorage);
         return;
     }
-    if (source.startsWith(storage, Qt::CaseInsensitive) || storage.startsWith(source, Qt::CaseInsensitive)) {
+    if (FoldersOverlap(source, storage)) {
         Refuse(LngText(Lng::lng_Dialog_FolderExistsOrNested), edtStorage);
         return;
     }

@@ -282,7 +282,7 @@ TEST_F(MainWindowTest, DeleteAsksSkipsBusyProfilesAndRemovesRowsEntriesAndSectio
     ClickRow(busy, Qt::ControlModifier);
     ClickRow(third, Qt::ControlModifier);
     Item(window->RowMenuMulti(), "miDelete")->trigger();
-    EXPECT_EQ(asked, (QStringList{"Delete comfirm", "Delete selected profiles?"}));
+    EXPECT_EQ(asked, (QStringList{"Delete confirm", "Delete selected profiles?"}));
     EXPECT_EQ(window->ProfileUIDs().size(), 4) << "No keeps everything";
 
     answer = true;

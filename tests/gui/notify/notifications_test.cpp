@@ -86,7 +86,7 @@ TEST_F(Notifications, AFullColumnOpensANewOneToTheLeftFromTheBottom) {
     EXPECT_EQ(fourth->PosY, second->PosY);
 }
 
-TEST_F(Notifications, ClosingTheLowestLeavesAGapThatTheRestackingCloses) {
+TEST_F(Notifications, ClosingTheLowestMovesTheOthersDownAtOnce) {
     TNotification* first = Open();
     TNotification* second = Open();
     TNotification* third = Open();
@@ -97,15 +97,13 @@ TEST_F(Notifications, ClosingTheLowestLeavesAGapThatTheRestackingCloses) {
     DestroyClosedWindows();
     EXPECT_TRUE(window.isNull());
     ASSERT_EQ(fManager.NotificationList, (QList<TNotification*>{second, third}));
-    EXPECT_EQ(second->PosY, middle); // nothing moves before the timer runs
-    EXPECT_TRUE(fManager.pSetNewPositionTimer.isActive());
-    EXPECT_EQ(fManager.pSetNewPositionTimer.interval(), 6000);
-
-    fManager.RestackAll();
+    // The close itself re-stacks: a popup that closes before the 6-second
+    // timer runs leaves no gap behind.
     EXPECT_EQ(second->PosY, lowest);
     EXPECT_EQ(third->PosY, middle);
     EXPECT_EQ(third->ReportForm->pos().y(), middle);
     EXPECT_TRUE(fManager.pSetNewPositionTimer.isActive());
+    EXPECT_EQ(fManager.pSetNewPositionTimer.interval(), 6000);
 }
 
 TEST_F(Notifications, DefaultTimeClosesAfterFiveSecondsAndZeroStays) {
@@ -202,4 +200,68 @@ TEST_F(Notifications, NothingOpensOnceTheManagerIsGoingDown) {
     fManager.NowDestroy();
     ShowNotification(QStringLiteral("Late"), QStringLiteral("Too late"), 0, 0);
     EXPECT_EQ(fManager.NotificationList.size(), 1);
+}
+
+// A window manager's frame: a 24-pixel title bar and 3-pixel borders.
+const QMargins kFrame(3, 27, 3, 3);
+
+TEST_F(Notifications, FramedPopupsKeepTheGapBetweenTheirFramesInOneColumn) {
+    TScopedFrameMargins frames(kFrame);
+    TNotification* first = Open();
+    TNotification* second = Open();
+    TNotification* third = Open();
+    const int outer = 118 + 27 + 3;
+    for (TNotification* note : {first, second, third}) {
+        EXPECT_EQ(note->frmHeight, outer);
+        EXPECT_EQ(note->frmWidth, 318 + 6);
+        EXPECT_EQ(note->PosX, 1920 - 10 - 324);
+        // The popup's own area sits inside its frame.
+        EXPECT_EQ(note->ReportForm->geometry().topLeft(), QPoint(note->PosX + 3, note->PosY + 27));
+    }
+    // The lowest frame ends 10 pixels above the free area's bottom, and each
+    // frame's title bar starts 10 pixels above the frame below.
+    EXPECT_EQ(first->PosY + outer, 1040 - 10);
+    EXPECT_EQ(second->PosY + outer, first->PosY - 10);
+    EXPECT_EQ(third->PosY + outer, second->PosY - 10);
+    EXPECT_EQ(third->ReportForm->geometry().bottom() + 1 + 3 + 10, second->PosY);
+}
+
+TEST_F(Notifications, FramedPopupsOpenASecondColumnBeforeLeavingTheFreeArea) {
+    TScopedFrameMargins frames(kFrame);
+    // Room for two framed popups above each other, not for three.
+    TScopedWorkArea small(QRect(100, 50, 800, 340));
+    QList<TNotification*> notes;
+    for (int i = 0; i < 4; ++i)
+        notes << Open();
+    const int outer = 118 + 30;
+    ASSERT_LE(2 * (outer + 10), 340);
+    ASSERT_GT(3 * (outer + 10), 340);
+    const int right = 100 + 800;
+    const int bottom = 50 + 340;
+    EXPECT_EQ(notes[0]->PosX, right - 10 - 324);
+    EXPECT_EQ(notes[0]->PosY, bottom - 10 - outer);
+    EXPECT_EQ(notes[1]->PosY, notes[0]->PosY - 10 - outer);
+    EXPECT_EQ(notes[2]->PosX, notes[0]->PosX - 10 - 324);
+    EXPECT_EQ(notes[2]->PosY, notes[0]->PosY);
+    EXPECT_EQ(notes[3]->PosY, notes[1]->PosY);
+    for (const TNotification* note : notes) {
+        const QRect frame(note->PosX, note->PosY, note->frmWidth, note->frmHeight);
+        EXPECT_TRUE(QRect(100, 50, 800, 340).contains(frame)) << note->PosX << "," << note->PosY;
+    }
+}
+
+TEST_F(Notifications, AFrameOtherThanExpectedRestacksTheOpenPopups) {
+    TNotification* first = nullptr;
+    {
+        TScopedFrameMargins none{QMargins()};
+        first = Open();
+        EXPECT_EQ(first->PosY, 1040 - 10 - 118);
+    }
+    // The window manager framed it meanwhile; the next popup that opens
+    // re-stacks the first by its real frame too.
+    TScopedFrameMargins frames(kFrame);
+    TNotification* second = Open();
+    EXPECT_EQ(first->PosY, 1040 - 10 - 148);
+    EXPECT_EQ(first->ReportForm->geometry().top(), first->PosY + 27);
+    EXPECT_EQ(second->PosY, first->PosY - 10 - 148);
 }

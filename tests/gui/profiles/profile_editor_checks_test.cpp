@@ -261,3 +261,19 @@ TEST(ProfileEditorChecks, AFolderArchivingJobWhoseStorageIsItsSourcePassesTheNes
     EXPECT_EQ(f.NotificationCount(), 0) << f.LastNotification().toStdString();
     EXPECT_FALSE(window.CreatedUID().isEmpty());
 }
+
+// Here letter case tells folders apart: pairs whose folders differ from each
+// other only in case are neither the same folder nor nested.
+TEST(ProfileEditorChecks, SyncPairsThatDifferOnlyInLetterCaseAreKept) {
+    EditorFixture f;
+    const QString uid = StoredSync(*f.context, {f.box.file(QStringLiteral("Data/")), f.box.file(QStringLiteral("data/")),
+                                                f.box.file(QStringLiteral("Photos/")),
+                                                f.box.file(QStringLiteral("photos/"))});
+    TfrmProfile window(*f.context);
+    window.SetProfile(uid, TBackupClass::bcNone);
+    window.show();
+    QTest::mouseClick(Child<QPushButton>(&window, "btnApply"), Qt::LeftButton);
+    EXPECT_EQ(f.NotificationCount(), 0) << f.LastNotification().toStdString();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(f.context->FindProfileByUID(uid)->Sync()->GetSettings().nValueList.size(), 4);
+}

@@ -17,7 +17,9 @@ void SetUpShotPopups(TLumoNotificationSettings& manager, bool titleLabels) {
 }
 
 std::unique_ptr<QWidget> PictureOfPopups(const TLumoNotificationSettings& manager) {
-    QTest::qWait(300);
+    // Under a window manager the frames come a moment later, and the stack
+    // follows them.
+    QTest::qWait(QGuiApplication::platformName() == QLatin1String("offscreen") ? 300 : 1200);
     QRect covered;
     for (const TNotification* note : manager.NotificationList)
         covered |= QRect(note->PosX, note->PosY, note->frmWidth, note->frmHeight);

@@ -11,6 +11,7 @@
 #include "settings/settings_archive.h"
 #include "util/autorun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -38,6 +39,8 @@ TEST(SettingsCommands, BackupThenRestoreGivesBackTheFileAndRestarts) {
         TScopedPickerAnswers answers([&](const TPickerRequest& r) {
             EXPECT_EQ(r.Kind, TPickerKind::SaveFile);
             EXPECT_EQ(r.FilterLines, QStringList{QStringLiteral("Zip archives|*.zip")});
+            // The user's home folder, not the folder the program runs in.
+            EXPECT_EQ(r.StartPath, QDir::homePath());
             return QStringList{archive};
         });
         SettingsBackup(*f.context, nullptr);
@@ -51,7 +54,10 @@ TEST(SettingsCommands, BackupThenRestoreGivesBackTheFileAndRestarts) {
     ASSERT_NE(ReadAll(f.SettingsFile()), first);
 
     bool restarted = false;
-    TScopedPickerAnswers answers([&](const TPickerRequest&) { return QStringList{archive}; });
+    TScopedPickerAnswers answers([&](const TPickerRequest& r) {
+        EXPECT_EQ(r.StartPath, QDir::homePath());
+        return QStringList{archive};
+    });
     // The question first, then the message after it: the closer must not take the question.
     WhenModalOpens([](QWidget* question) {
         PressInNextModal(QStringLiteral("Yes"));

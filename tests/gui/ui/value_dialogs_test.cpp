@@ -347,3 +347,55 @@ TEST_F(ValueDialogs, DefaultHooksBrowseWithTheProgramsPickers) {
     ASSERT_TRUE(chosenFolder->FValueIsSet);
     EXPECT_EQ(chosenFolder->FValueString, fTemp.path() + QLatin1Char('/'));
 }
+
+// Enter as a person presses it: the first Enter goes on to Apply where a field
+// moves on, the next confirms; in the dialogs without such a field the first
+// Enter confirms. A focused Cancel takes Enter for itself.
+TEST_F(ValueDialogs, EnterReachesApplyAndThenConfirmsInEveryValueDialog) {
+    const QString file = MakeFile(QStringLiteral("a.txt"));
+    fDrives = {{QStringLiteral("/media/usb/"), QStringLiteral("USB")}};
+    struct Case {
+        const char* name;
+        int entersToConfirm;
+        std::function<bool()> ask;
+    };
+    const Case cases[] = {
+        {"number", 2, [] { return AskIntegerDialog("Pause", "Minutes:", 20, 5, 100)->FValueIsSet; }},
+        {"text", 2, [] { return AskTextDialog("Title", "Profile title:", "Old", 50)->FValueIsSet; }},
+        {"drive", 1, [] { return ChooseDriveDialog(QChar())->FValueIsSet; }},
+        {"file", 1, [file] { return ChooseFileDialog(file)->FValueIsSet; }},
+        {"folder", 1, [this] { return ChooseFolderDialog(fTemp.path())->FValueIsSet; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int presses = 0;
+        WhenModalOpens([&c, &presses](QDialog& dialog) {
+            for (int i = 1; i <= c.entersToConfirm && dialog.isVisible(); ++i) {
+                QWidget* focus = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+                QTest::keyClick(focus, Qt::Key_Return);
+                presses = i;
+                if (i < c.entersToConfirm) {
+                    EXPECT_TRUE(dialog.isVisible());
+                    EXPECT_EQ(dialog.focusWidget(), ButtonWithText(dialog, QStringLiteral("Apply")));
+                }
+            }
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "Enter did not confirm";
+                dialog.reject();
+            }
+        });
+        EXPECT_TRUE(c.ask());
+        EXPECT_EQ(presses, c.entersToConfirm);
+    }
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join(QLatin1Char('\n')).toStdString();
+
+    // Tabbed onto Cancel, Enter cancels.
+    WhenModalOpens([](QDialog& dialog) {
+        QPushButton* cancel = ButtonWithText(dialog, QStringLiteral("Cancel"));
+        cancel->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cancel, Qt::Key_Return);
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    EXPECT_FALSE(AskTextDialog("Title", "Profile title:", "Old", 50)->FValueIsSet);
+}

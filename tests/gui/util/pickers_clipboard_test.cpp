@@ -3,9 +3,11 @@
 #include "gui/util/clipboard.h"
 #include "gui/util/pickers.h"
 #include "util/native_path.h"
+#include "test_env.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMimeData>
 #include <QUrl>
 
@@ -52,6 +54,27 @@ TEST(Pickers, TheFolderPickerAppendsTheSeparatorAndCancelGivesNothing) {
     QStringList got;
     ChooseFiles(QString(), {QStringLiteral("All files|*.*")}, [&got](const QString& f) { got << f; });
     EXPECT_TRUE(got.isEmpty());
+}
+
+TEST(Pickers, DialogsStartInThePathsFolderOrItsNearestParentElseAtHome) {
+    TestSandbox box;
+    box.writeFile(QStringLiteral("docs/report.txt"), "x");
+    const QString docs = box.file(QStringLiteral("docs"));
+    struct Case {
+        QString start;
+        QString folder;
+    };
+    const Case cases[] = {
+        {QString(), QDir::homePath()},
+        {QStringLiteral("   "), QDir::homePath()},
+        {QStringLiteral("relative/name.zip"), QDir::homePath()},
+        {docs, docs},
+        {docs + QStringLiteral("/report.txt"), docs},
+        {docs + QStringLiteral("/gone/deeper/settings.zip"), docs},
+        {QStringLiteral("/no-such-root-folder/x/y.zip"), QStringLiteral("/")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PickerStartFolder(c.start), c.folder) << c.start.toStdString();
 }
 
 TEST(Clipboard, NamesThatAreNotUtf8KeepTheirBytes) {
