@@ -11,6 +11,8 @@ struct TCliOptions {
     QString Command;      // list, export, analyse, run, serve
     QStringList Arguments;
     bool Entries = false; // analyse --entries
+    // run --confirm-deletions: the runs go on where the mass-deletion guard would stop them.
+    bool ConfirmDeletions = false;
 };
 
 // Empty with error set when the command line is not valid.

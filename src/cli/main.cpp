@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
                 return kExitFolderHeld;
             } else {
                 const int status = ForwardRuns(paths.DataFolder, options->Arguments, onlyScan, options->Entries,
-                                               stopSignals->Requested(), out, err);
+                                               options->ConfirmDeletions, stopSignals->Requested(), out, err);
                 out.flush();
                 err.flush();
                 return status;
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     else if (options->Command == QLatin1String("export"))
         status = CommandExport(context, options->Arguments.first(), out, err);
     else if (runs)
-        status = CommandRuns(context, options->Arguments, onlyScan, options->Entries, stopSignals->Requested(), out,
-                             err);
+        status = CommandRuns(context, options->Arguments, onlyScan, options->Entries, options->ConfirmDeletions,
+                             stopSignals->Requested(), out, err);
     else if (serve)
         status = CommandServe(context, stopSignals->Requested(), err);
     out.flush();

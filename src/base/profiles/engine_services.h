@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+class IEngineQuestions;
 class TEngineEvents;
 class TLumo_BackupProfile;
 class TSaveSettings;
@@ -21,6 +22,8 @@ public:
     std::atomic<bool> AppClosing{false};
 
     virtual TEngineEvents& Events() = 0;
+    // Whoever answers a run's questions; main thread only.
+    virtual IEngineQuestions& Questions() = 0;
     virtual TTaskQueue& TaskQueue() = 0;
     virtual TSaveSettings& Saver() = 0;
     virtual TSchedule& Schedule() = 0;
