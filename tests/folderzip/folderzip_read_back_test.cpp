@@ -20,16 +20,6 @@
 
 namespace {
 
-std::map<QString, QByteArray> StorageBytes(const QString& folder) {
-    std::map<QString, QByteArray> files;
-    for (const QString& name : NamesIn(folder)) {
-        QFile file(folder + name);
-        if (file.open(QIODevice::ReadOnly))
-            files[name] = file.readAll();
-    }
-    return files;
-}
-
 class FolderZipReadBack : public FolderZipRunTest {
 protected:
     FolderZipReadBack() {
@@ -61,7 +51,7 @@ TEST_F(FolderZipReadBack, ADamagedArchiveKeepsThePreviousOneAndNamesTheEntry) {
         TLumo_FolderZip& fz = MakeProfile();
         Run(fz);
         ASSERT_EQ(fz.LastError(), TLumo_Error::feNone) << fz.LastErrorText().toStdString();
-        const auto before = StorageBytes(Storage());
+        const auto before = FileBytesIn(Storage());
 
         WriteSource("Alpha/a2.bin", QByteArray::fromStdString(archive_test::RandomBytes(30000, 3)));
         WriteSource("Beta/d.txt", truncate ? "dee, second" : "dee, first"); // a new Beta archive each time
@@ -80,7 +70,7 @@ TEST_F(FolderZipReadBack, ADamagedArchiveKeepsThePreviousOneAndNamesTheEntry) {
         EXPECT_EQ(fz.LastError(), TLumo_Error::feReadBack);
         const QString text = fz.LastErrorText();
         EXPECT_TRUE(text.contains(truncate ? "'Alpha': '" : "'Alpha': 'Alpha/a.bin': ")) << text.toStdString();
-        const auto after = StorageBytes(Storage());
+        const auto after = FileBytesIn(Storage());
         EXPECT_EQ(after.at("Alpha.zip"), before.at("Alpha.zip"));
         EXPECT_NE(after.at("Beta.zip"), before.at("Beta.zip"));
         EXPECT_EQ(after.size(), 2u) << "no temporary archive is left";

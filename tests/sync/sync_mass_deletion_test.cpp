@@ -51,6 +51,17 @@ protected:
         ASSERT_TRUE(QDir(src()).removeRecursively());
         ASSERT_TRUE(QDir().mkpath(src()));
     }
+    // Both sides made anew and equal, then the source loses removed files
+    // (-1: everything).
+    void PrepareTrees(int removed) {
+        QDir(src()).removeRecursively();
+        QDir(dst()).removeRecursively();
+        MakeEqualTrees();
+        if (removed < 0)
+            EmptySource();
+        else
+            RemoveSourceFiles(removed);
+    }
     TLumo_Sync& MakeGuarded(int share = 50, int minimum = 20, bool autoMode = false) {
         TSyncSettings s;
         s.nMassDeleteShare = share;
@@ -116,13 +127,7 @@ TEST_F(SyncMassDeletionTest, AnUnattendedRunThatWouldEmptyTheStorageChangesNothi
     for (const Case& c : {Case{"source emptied", -1, "63 of 63 items in "},
                           Case{"60 % gone", 36, "36 of 63 items in "}}) {
         SCOPED_TRACE(c.name);
-        QDir(src()).removeRecursively();
-        QDir(dst()).removeRecursively();
-        MakeEqualTrees();
-        if (c.removed < 0)
-            EmptySource();
-        else
-            RemoveSourceFiles(c.removed);
+        PrepareTrees(c.removed);
         TLumo_Sync& sync = MakeGuarded(50, 20, true);
         const auto before = TreeListing(dst());
         ASSERT_EQ(before.count('\n') + 1, 63);
@@ -160,13 +165,7 @@ TEST_F(SyncMassDeletionTest, BelowTheLimitsOffOrConfirmedTheRunDeletesAsBefore) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(src()).removeRecursively();
-        QDir(dst()).removeRecursively();
-        MakeEqualTrees();
-        if (c.removed < 0)
-            EmptySource();
-        else
-            RemoveSourceFiles(c.removed);
+        PrepareTrees(c.removed);
         TLumo_Sync& sync = MakeGuarded(c.share, c.minimum);
         Run(sync, c.consent);
         EXPECT_EQ(sync.LastError(), TLumo_Error::feNone) << sync.LastErrorText().toStdString();
@@ -182,10 +181,7 @@ TEST_F(SyncMassDeletionTest, AWatchedRunAsksAndOnlyContinueDeletes) {
     ctx->SetQuestions(&window);
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer ? "Continue" : "Stop");
-        QDir(src()).removeRecursively();
-        QDir(dst()).removeRecursively();
-        MakeEqualTrees();
-        EmptySource();
+        PrepareTrees(-1);
         TLumo_Sync& sync = MakeGuarded();
         const auto before = TreeListing(dst());
         window.answer = answer;
@@ -213,8 +209,7 @@ TEST_F(SyncMassDeletionTest, AWatchedRunAsksAndOnlyContinueDeletes) {
 
     window.present = false; // hidden in the tray
     window.asked.clear();
-    MakeEqualTrees();
-    EmptySource();
+    PrepareTrees(-1);
     TLumo_Sync& sync = MakeGuarded();
     EngineEventLog events(*ctx);
     Run(sync, TDeletionConsent::dcAsk);

@@ -22,17 +22,6 @@
 
 namespace {
 
-// Every file of the target folder with its bytes.
-std::map<QString, QByteArray> FolderBytes(const QString& folder) {
-    std::map<QString, QByteArray> files;
-    for (const QString& name : NamesIn(folder)) {
-        QFile file(folder + name);
-        if (file.open(QIODevice::ReadOnly))
-            files[name] = file.readAll();
-    }
-    return files;
-}
-
 class ZipReadBackRunTest : public ZipRunTest {
 protected:
     ZipReadBackRunTest() {
@@ -69,7 +58,7 @@ TEST_P(ArchiveFaults, AreCaughtAndThePreviousArchiveStaysByteForByte) {
     TLumo_Zip& zip = MakeProfile(c.split, c.password);
     Run(zip);
     ASSERT_EQ(zip.LastError(), TLumo_Error::feNone) << zip.LastErrorText().toStdString();
-    const auto previous = FolderBytes(Target());
+    const auto previous = FileBytesIn(Target());
     ASSERT_EQ(previous.size(), c.split ? 2u : 1u);
     const TDateTime lastActive = zip.LastActive();
 
@@ -91,7 +80,7 @@ TEST_P(ArchiveFaults, AreCaughtAndThePreviousArchiveStaysByteForByte) {
         EXPECT_TRUE(text.contains(QRegularExpression("'[^']+': "))) << text.toStdString();
     else
         EXPECT_TRUE(text.contains("'photo.raw': ")) << text.toStdString();
-    EXPECT_EQ(FolderBytes(Target()), previous) << "the previous archive is untouched and nothing is left over";
+    EXPECT_EQ(FileBytesIn(Target()), previous) << "the previous archive is untouched and nothing is left over";
     EXPECT_EQ(zip.LastActive(), lastActive);
 }
 

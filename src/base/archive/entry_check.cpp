@@ -87,15 +87,8 @@ std::string EntryChecker::ReadLocalHeader(std::uint64_t position, LocalEntry& lo
         return "its local header is cut off";
     if (Get32(h) != kLocalHeaderSignature)
         return "there is no local header where the central directory says it starts";
-    local.flags = Get16(h + 6);
-    local.method = Get16(h + 8);
-    local.time = Get16(h + 10);
-    local.date = Get16(h + 12);
-    local.crc = Get32(h + 14);
-    local.compressedSize = Get32(h + 18);
-    local.uncompressedSize = Get32(h + 22);
-    const std::size_t nameLength = Get16(h + 26);
-    const std::size_t extraLength = Get16(h + 28);
+    std::size_t nameLength = 0, extraLength = 0;
+    TakeSharedHeaderFields(h + 6, local, nameLength, extraLength);
     std::string rest(nameLength + extraLength, '\0');
     if (fInput.ReadAt(position + sizeof h, rest.data(), rest.size(), error) != rest.size())
         return "its local header is cut off";

@@ -93,6 +93,22 @@ std::uint16_t Get16(const unsigned char* p);
 std::uint32_t Get32(const unsigned char* p);
 std::uint64_t Get64(const unsigned char* p);
 
+// The fields local and central headers share, in the same order from p on
+// (offset 6 of a local header, 8 of a central one): flags, method, time, date,
+// CRC-32, both sizes; then the lengths of the name and the extra field.
+template <typename Entry>
+void TakeSharedHeaderFields(const unsigned char* p, Entry& entry, std::size_t& nameLength, std::size_t& extraLength) {
+    entry.flags = Get16(p);
+    entry.method = Get16(p + 2);
+    entry.time = Get16(p + 4);
+    entry.date = Get16(p + 6);
+    entry.crc = Get32(p + 8);
+    entry.compressedSize = Get32(p + 12);
+    entry.uncompressedSize = Get32(p + 16);
+    nameLength = Get16(p + 20);
+    extraLength = Get16(p + 22);
+}
+
 // Takes the Zip64 extra field of a header's extra block: each of the values,
 // in the APPNOTE's order, whose 32-bit field is saturated gets the next 8
 // bytes, and a disk number whose 16-bit field is saturated the next 4. True

@@ -111,15 +111,8 @@ bool ReadCentralDirectory(SegmentedInput& input, const EndFacts& end, std::vecto
             return false;
         }
         CentralEntry entry;
-        entry.flags = Get16(h + 8);
-        entry.method = Get16(h + 10);
-        entry.time = Get16(h + 12);
-        entry.date = Get16(h + 14);
-        entry.crc = Get32(h + 16);
-        entry.compressedSize = Get32(h + 20);
-        entry.uncompressedSize = Get32(h + 24);
-        const std::size_t nameLength = Get16(h + 28);
-        const std::size_t extraLength = Get16(h + 30);
+        std::size_t nameLength = 0, extraLength = 0;
+        TakeSharedHeaderFields(h + 8, entry, nameLength, extraLength);
         const std::size_t commentLength = Get16(h + 32);
         entry.disk = Get16(h + 34);
         entry.localOffset = Get32(h + 42);
