@@ -18,15 +18,6 @@ constexpr std::uint32_t kZip64EndSignature = 0x06064b50u;
 constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50u;
 constexpr std::size_t kMaxComment = 65535;
 
-// Where the central directory is, as the end records say.
-struct EndFacts {
-    std::uint32_t thisDisk = 0;
-    std::uint32_t centralDisk = 0;
-    std::uint64_t totalEntries = 0;
-    std::uint64_t centralSize = 0;
-    std::uint64_t centralOffset = 0;
-};
-
 struct Fault {
     std::string entry;
     std::string problem;
@@ -34,7 +25,7 @@ struct Fault {
 
 enum class EndSearch { Found, Missing, Damaged };
 
-EndSearch FindEnd(SegmentedInput& input, EndFacts& end, std::string& problem) {
+EndSearch FindEnd(SegmentedInput& input, EndOfArchive& end, std::string& problem) {
     const std::uint32_t last = input.Count() - 1;
     const std::uint64_t size = input.SizeOf(last);
     const std::size_t tail = static_cast<std::size_t>(std::min<std::uint64_t>(size, kEndRecordSize + kMaxComment));
@@ -59,7 +50,7 @@ EndSearch FindEnd(SegmentedInput& input, EndFacts& end, std::string& problem) {
         return EndSearch::Missing;
     const unsigned char* record = bytes.data() + at;
     end.thisDisk = Get16(record + 4);
-    end.centralDisk = Get16(record + 6);
+    end.centralStartDisk = Get16(record + 6);
     end.totalEntries = Get16(record + 10);
     end.centralSize = Get32(record + 12);
     end.centralOffset = Get32(record + 16);
@@ -80,7 +71,7 @@ EndSearch FindEnd(SegmentedInput& input, EndFacts& end, std::string& problem) {
             return EndSearch::Damaged;
         }
         end.thisDisk = Get32(zip64 + 16);
-        end.centralDisk = Get32(zip64 + 20);
+        end.centralStartDisk = Get32(zip64 + 20);
         end.totalEntries = Get64(zip64 + 32);
         end.centralSize = Get64(zip64 + 40);
         end.centralOffset = Get64(zip64 + 48);
@@ -93,10 +84,10 @@ EndSearch FindEnd(SegmentedInput& input, EndFacts& end, std::string& problem) {
     return EndSearch::Found;
 }
 
-bool ReadCentralDirectory(SegmentedInput& input, const EndFacts& end, std::vector<CentralEntry>& entries,
+bool ReadCentralDirectory(SegmentedInput& input, const EndOfArchive& end, std::vector<CentralEntry>& entries,
                           Fault& fault) {
     std::uint64_t start = 0;
-    if (!input.Locate(end.centralDisk, end.centralOffset, start)) {
+    if (!input.Locate(end.centralStartDisk, end.centralOffset, start)) {
         fault.problem = "its central directory lies outside the archive";
         return false;
     }
@@ -202,7 +193,7 @@ ReadBackResult ReadBackArchive(const ReadBackRequest& request) {
         return result;
     };
 
-    EndFacts end;
+    EndOfArchive end;
     std::string problem;
     switch (FindEnd(input, end, problem)) {
     case EndSearch::Found: break;
