@@ -51,3 +51,36 @@ write_profile() {
 }
 
 seconds() { date +%s.%N; }
+
+# isolate_home: HOME and the XDG folders inside $WORK, so no run touches the
+# real home folder.
+isolate_home() {
+  export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+}
+
+# median: the median of the numbers on stdin, one a line.
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# alternate ROUNDS LABEL_A CMD_A LABEL_B CMD_B: runs the two commands (each
+# prints its own wall nanoseconds) in turns, A first in odd rounds and B first
+# in even ones, so that a drift of a shared machine's load falls on both
+# alike. Prints each time with the load average, the load before and after,
+# and the two medians with the ratio A/B.
+alternate() {
+  local rounds=$1 la=$2 ca=$3 lb=$4 cb=$5 round t which
+  : >"$WORK/times_a"
+  : >"$WORK/times_b"
+  echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  for round in $(seq 1 "$rounds"); do
+    for which in $([ $((round % 2)) -eq 1 ] && echo "a b" || echo "b a"); do
+      if [ "$which" = a ]; then t=$(eval "$ca"); else t=$(eval "$cb"); fi
+      echo "$t" >>"$WORK/times_$which"
+      printf 'round %d  %-20s %8.3f s   (load %s)\n' "$round" "$([ "$which" = a ] && echo "$la" || echo "$lb")" \
+        "$(echo "$t / 1000000000" | bc -l)" "$(cut -d' ' -f1 /proc/loadavg)"
+    done
+  done
+  echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  awk -v a="$(median <"$WORK/times_a")" -v b="$(median <"$WORK/times_b")" -v la="$la" -v lb="$lb" 'BEGIN {
+    printf "median  %s %.3f s   %s %.3f s   ratio %.3f\n", la, a / 1e9, lb, b / 1e9, a / b }'
+}

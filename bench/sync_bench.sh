@@ -11,8 +11,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 CLI="$BUILD_DIR/src/cli/norvane-backup-cli"
 bench_setup "$BUILD_DIR" norvane-backup-cli "$CLI" rsync
-export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+isolate_home
 UID_SYNC=SNK202401010000000001
 
 # Tree of $2 small files spread over $3 folders (in nested groups of ten) under $1.

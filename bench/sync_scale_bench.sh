@@ -41,8 +41,7 @@ command -v rsync >/dev/null || { echo "rsync is not installed (scripts/install-d
 WORK=${BENCH_DIR:-$(mktemp -d)}
 mkdir -p "$WORK"
 if [ "$KEEP" -eq 0 ]; then trap 'rm -rf "$WORK"' EXIT; fi
-export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+isolate_home
 UID_SYNC=SNK202401010000000001
 SRC="$WORK/src_$FILES"
 OURS="$WORK/ours_dst"

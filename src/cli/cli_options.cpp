@@ -4,13 +4,15 @@ QString CliUsage() {
     return QStringLiteral("usage: norvane-backup-cli [--data-dir DIR] list\n"
                           "       norvane-backup-cli [--data-dir DIR] export UID\n"
                           "       norvane-backup-cli [--data-dir DIR] analyse [--entries] UID...\n"
-                          "       norvane-backup-cli [--data-dir DIR] run UID...\n"
+                          "       norvane-backup-cli [--data-dir DIR] run [--confirm-deletions] UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] import FILE|-\n"
                           "       norvane-backup-cli [--data-dir DIR] delete UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] serve\n"
                           "       norvane-backup-cli -h|--help|--version\n"
                           "--entries prints status<TAB>path per entry; in the path \\\\, \\t, \\n, \\r and \\xHH\n"
-                          "stand for a backslash, control characters and bytes that are not UTF-8.\n");
+                          "stand for a backslash, control characters and bytes that are not UTF-8.\n"
+                          "--confirm-deletions lets a sync run delete most of a storage folder, where it\n"
+                          "would otherwise stop before changing anything and end with status 1.\n");
 }
 
 std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& error) {
@@ -74,6 +76,8 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
         for (const QString& argument : options.Arguments) {
             if (analyse && argument == QLatin1String("--entries")) {
                 options.Entries = true;
+            } else if (!analyse && argument == QLatin1String("--confirm-deletions")) {
+                options.ConfirmDeletions = true;
             } else if (argument.startsWith(QLatin1String("--"))) {
                 error = QStringLiteral("unknown option for %1: %2").arg(options.Command, argument);
                 return std::nullopt;

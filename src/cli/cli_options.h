@@ -14,6 +14,8 @@ struct TCliOptions {
     // -h/--help or --version: answered on standard output, nothing else is done.
     bool Help = false;
     bool Version = false;
+    // run --confirm-deletions: the runs go on where the mass-deletion guard would stop them.
+    bool ConfirmDeletions = false;
 };
 
 // Empty with error set when the command line is not valid.

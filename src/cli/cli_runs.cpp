@@ -13,7 +13,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bool entries,
+int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bool entries, bool confirmDeletions,
                 const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
     std::vector<TLumo_BackupProfile*> profiles;
     for (const QString& uid : uids) {
@@ -27,7 +27,8 @@ int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bo
 
     TTaskQueue& queue = context.TaskQueue();
     for (TLumo_BackupProfile* profile : profiles)
-        queue.RunTask(*profile, onlyScan);
+        queue.RunTask(*profile, onlyScan, std::nullopt,
+                      confirmDeletions ? TDeletionConsent::dcGiven : TDeletionConsent::dcRefuse);
 
     // An event loop rather than a polling wait: the worker's synchronous calls
     // are served the moment they arrive, which a run of many small files needs.

@@ -14,6 +14,8 @@ inline constexpr int kExitInterrupted = 130;
 // through the task queue, serves the main thread until the queue is empty
 // (stopping everything once stopRequested is set), runs the final save pass
 // and prints each profile's three row texts, with entries also its result
-// list. Returns the exit status; unknown UIDs give kExitUsage and run nothing.
-int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bool entries,
+// list. Nobody answers questions here: a sync run that would delete most of a
+// storage folder stops unless confirmDeletions. Returns the exit status;
+// unknown UIDs give kExitUsage and run nothing.
+int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bool entries, bool confirmDeletions,
                 const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err);

@@ -46,11 +46,12 @@ int CommandServe(TAppContext& context, const std::atomic<bool>& stopRequested, Q
     return signalled ? kExitInterrupted : kExitOk;
 }
 
-int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlyScan, bool entries,
+int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlyScan, bool entries, bool confirmDeletions,
                 const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
     QJsonObject ask;
     ask.insert(QStringLiteral("onlyScan"), onlyScan);
     ask.insert(QStringLiteral("entries"), entries);
+    ask.insert(QStringLiteral("confirmDeletions"), confirmDeletions);
     ask.insert(QStringLiteral("uids"), QJsonArray::fromStringList(uids));
     const TInstanceRecord request{kInstanceCliRuns, QJsonDocument(ask).toJson(QJsonDocument::Compact)};
     return ForwardToHolder(dataFolder, request, QStringLiteral("does not take runs; nothing was run"),

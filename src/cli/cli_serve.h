@@ -19,7 +19,7 @@ int CommandServe(TAppContext& context, const std::atomic<bool>& stopRequested, Q
 // A run or analysis handed to the running instance that holds the data
 // folder: prints what a local run would and returns its exit status, or
 // kExitFolderHeld with a message when no instance takes the runs.
-int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlyScan, bool entries,
+int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlyScan, bool entries, bool confirmDeletions,
                 const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err);
 
 // A request handed to the running instance that holds the data folder:

@@ -11,6 +11,7 @@ namespace {
 
 class RecordingAnswers : public IEngineQuestions {
 public:
+    bool SomeoneAnswers() const override { return true; }
     bool AskYesNo(const TEngineQuestion& question) override {
         asked.push_back(question.Text);
         return answer;

@@ -80,4 +80,35 @@ TEST(IniFields, ANumberOutsideItsRangeBecomesTheDefault) {
         EXPECT_EQ(Fields().Clamped(&TRecord::Size, c.given), c.kept) << c.given;
 }
 
+// Keys added after files were stored: a file without them saves as it was
+// while they keep their defaults, and once a key is set (or the file has it)
+// it is written, also when it is set back to the default.
+TEST(IniFields, AKeyThatOmitsItsDefaultIsWrittenOnlyWhenSetOrAlreadyThere) {
+    using TLate = TIniFields<TRecord, TObject>;
+    const TLate late{
+        {"Flag", TLate::TBool{&TRecord::Flag, &TObject::Flag, true, true}},
+        {"Size", TLate::TInt{&TRecord::Size, &TObject::Size, 42, 10, 99, true}},
+    };
+    struct Case {
+        const char* stored;
+        bool flag;
+        int size;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"[s]\r\nA=1\r\n", true, 42, "[s]\r\nA=1\r\n"},
+        {"[s]\r\nA=1\r\n", false, 42, "[s]\r\nA=1\r\nFlag=0\r\n"},
+        {"[s]\r\nA=1\r\n", true, 11, "[s]\r\nA=1\r\nSize=11\r\n"},
+        {"[s]\r\nSize=11\r\nA=1\r\n", true, 42, "[s]\r\nSize=42\r\nA=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        IniDocument ini = IniDocument::FromBytes(c.stored);
+        TObject object;
+        object.flag = c.flag;
+        object.size = c.size;
+        late.Write(ini, "s", object);
+        EXPECT_EQ(ini.ToBytes(), QByteArray("\xEF\xBB\xBF") + c.written) << c.stored << " " << c.flag << " " << c.size;
+    }
+}
+
 } // namespace

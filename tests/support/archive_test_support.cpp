@@ -63,6 +63,40 @@ std::string ReadFile(const std::string& path) {
     return content.str();
 }
 
+bool FlipEntryDataByte(const std::vector<std::string>& files, const std::string& name, std::size_t into) {
+    const std::string header("PK\x03\x04", 4);
+    const auto get16 = [](const std::string& bytes, std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        std::string bytes = ReadFile(files[file]);
+        for (std::size_t at = bytes.find(header); at != std::string::npos; at = bytes.find(header, at + 1)) {
+            if (at + 30 > bytes.size() || get16(bytes, at + 26) != name.size() ||
+                bytes.compare(at + 30, name.size(), name) != 0)
+                continue;
+            std::size_t target = at + 30 + name.size() + get16(bytes, at + 28) + 12 + into;
+            std::size_t in = file;
+            while (target >= bytes.size()) {
+                target -= bytes.size();
+                if (++in == files.size())
+                    return false;
+                bytes = ReadFile(files[in]);
+            }
+            bytes[target] = static_cast<char>(bytes[target] ^ 0x10);
+            WriteFile(files[in], bytes);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TruncateFile(const std::string& path, std::size_t keep) {
+    std::string bytes = ReadFile(path);
+    bytes.resize(std::min(keep, bytes.size()));
+    WriteFile(path, bytes);
+}
+
 std::string RandomBytes(std::size_t size, unsigned seed) {
     std::mt19937 generator(seed);
     std::string bytes(size, '\0');

@@ -80,6 +80,16 @@ void ConfigureAsEngines(TZipWriter& writer, const std::string& fileName, const s
 // Open, add, close.
 void WriteArchive(TZipWriter& writer);
 
+// Damage as a failing disk or a faulty writer leaves it, in the files of one
+// archive (a split set's segments in order, the last holding the end records).
+// Flips one byte of the named entry's data, into bytes past the start of its
+// data and its encryption header (12 bytes, skipped also when there is none);
+// the data may go on in the next segment. False when the entry or the byte
+// is not found.
+bool FlipEntryDataByte(const std::vector<std::string>& files, const std::string& name, std::size_t into);
+// Cuts a file to its first keep bytes.
+void TruncateFile(const std::string& path, std::size_t keep);
+
 // Every file name in folder (not recursive).
 std::vector<std::string> FileNamesIn(const std::string& folder);
 

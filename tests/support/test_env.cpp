@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -55,4 +57,15 @@ QByteArray TestSandbox::readFile(const QString& relative) const {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QString TreeListing(const QString& folder) {
+    QProcess find;
+    find.start(QStringLiteral("find"), {folder, QStringLiteral("-mindepth"), QStringLiteral("1"),
+                                        QStringLiteral("-printf"), QStringLiteral("%P\\t%y\\t%s\\t%T@\\n")});
+    if (!find.waitForFinished(60000) || find.exitCode() != 0)
+        return QStringLiteral("<find failed>");
+    QStringList lines = QString::fromUtf8(find.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.sort();
+    return lines.join(QLatin1Char('\n'));
 }

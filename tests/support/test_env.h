@@ -29,3 +29,8 @@ private:
     QTemporaryDir fDir;
     QByteArray fOldHome, fOldConfig, fOldData, fOldCache;
 };
+
+// Everything below folder as find(1) lists it: relative path, type, size and
+// last-write time to the nanosecond, one sorted line per entry. Two equal
+// listings mean nothing there was added, removed, rewritten or touched.
+QString TreeListing(const QString& folder);

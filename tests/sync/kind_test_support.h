@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -97,6 +98,17 @@ inline QStringList NamesIn(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
+}
+
+// Every file of folder (not recursive) with its bytes.
+inline std::map<QString, QByteArray> FileBytesIn(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : NamesIn(folder)) {
+        QFile file(folder + name);
+        if (file.open(QIODevice::ReadOnly))
+            files[name] = file.readAll();
+    }
+    return files;
 }
 
 inline IniDocument IniOf(std::initializer_list<const char*> lines) { return IniDocument::FromBytes(IniBytes(lines)); }

@@ -57,7 +57,7 @@ public:
     TEngineEvents& Events() override { return *fEvents; }
     // Who answers the engine's questions: unattended answers unless a window
     // has set itself (not owned; nullptr goes back to the unattended answers).
-    IEngineQuestions& Questions() { return fQuestions ? *fQuestions : fUnattended; }
+    IEngineQuestions& Questions() override { return fQuestions ? *fQuestions : fUnattended; }
     void SetQuestions(IEngineQuestions* questions) { fQuestions = questions; }
 
     // The kinds the settings file holds, in loading order: the three of the

@@ -85,7 +85,7 @@ void TResidentEngine::ExecuteCommandLine(const QString& text, std::function<void
         TTaskQueue& queue = fContext.TaskQueue();
         for (const QString& uid : uids)
             if (TLumo_BackupProfile* profile = fContext.FindProfileByUID(uid))
-                queue.RunTask(*profile, false);
+                queue.RunTask(*profile, false, std::nullopt, TDeletionConsent::dcRefuse);
         queue.DispatchTasks();
         if (done)
             done();
@@ -131,6 +131,10 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
     const QJsonObject ask = QJsonDocument::fromJson(request->Record.Text).object();
     const bool onlyScan = ask.value(QStringLiteral("onlyScan")).toBool();
     const bool entries = ask.value(QStringLiteral("entries")).toBool();
+    // The tool that handed the runs over waits for them; nobody here answers for it.
+    const TDeletionConsent consent = ask.value(QStringLiteral("confirmDeletions")).toBool()
+                                         ? TDeletionConsent::dcGiven
+                                         : TDeletionConsent::dcRefuse;
     std::vector<TLumo_BackupProfile*> profiles;
     const QJsonArray uids = ask.value(QStringLiteral("uids")).toArray();
     for (const QJsonValue& value : uids) {
@@ -148,7 +152,7 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
     }
     TTaskQueue& queue = fContext.TaskQueue();
     for (TLumo_BackupProfile* profile : profiles)
-        queue.RunTask(*profile, onlyScan);
+        queue.RunTask(*profile, onlyScan, std::nullopt, consent);
     auto stopped = std::make_shared<bool>(false);
     // Profiles are found again by UID: one may be deleted while its run is waited for.
     QStringList uidList;

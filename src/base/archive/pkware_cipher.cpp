@@ -42,13 +42,21 @@ std::array<unsigned char, PkwareCipher::kHeaderSize> PkwareCipher::MakeHeader(un
     return header;
 }
 
-void PkwareCipher::Encrypt(unsigned char* data, std::size_t size) {
+void PkwareCipher::Encrypt(unsigned char* data, std::size_t size) { Crypt<false>(data, size); }
+
+void PkwareCipher::Decrypt(unsigned char* data, std::size_t size) { Crypt<true>(data, size); }
+
+// The keys always follow the plain byte: taken before the data is changed
+// when encrypting, after when decrypting.
+template <bool Decrypting>
+void PkwareCipher::Crypt(unsigned char* data, std::size_t size) {
     std::uint32_t k0 = fKey0, k1 = fKey1, k2 = fKey2;
     const z_crc_t* table = CrcTable();
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint32_t temp = (k2 | 2u) & 0xFFFFu;
-        const unsigned char plain = data[i];
-        data[i] = static_cast<unsigned char>(plain ^ static_cast<unsigned char>((temp * (temp ^ 1u)) >> 8));
+        const unsigned char mask = static_cast<unsigned char>((temp * (temp ^ 1u)) >> 8);
+        const unsigned char plain = Decrypting ? static_cast<unsigned char>(data[i] ^ mask) : data[i];
+        data[i] = static_cast<unsigned char>(data[i] ^ mask);
         k0 = static_cast<std::uint32_t>(table[(k0 ^ plain) & 0xFF]) ^ (k0 >> 8);
         k1 = (k1 + (k0 & 0xFFu)) * 134775813u + 1u;
         k2 = static_cast<std::uint32_t>(table[(k2 ^ (k1 >> 24)) & 0xFF]) ^ (k2 >> 8);

@@ -20,8 +20,13 @@ public:
     // source and the check byte last.
     std::array<unsigned char, kHeaderSize> MakeHeader(unsigned char checkByte);
     void Encrypt(unsigned char* data, std::size_t size);
+    // The reverse of Encrypt: the keys follow the plain bytes it gives.
+    void Decrypt(unsigned char* data, std::size_t size);
 
 private:
+    // One pass of the key stream over data, in place.
+    template <bool Decrypting>
+    void Crypt(unsigned char* data, std::size_t size);
     void UpdateKeys(unsigned char plain);
 
     std::uint32_t fKey0 = 0x12345678u;

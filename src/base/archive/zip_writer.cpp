@@ -508,6 +508,7 @@ void TZipWriter::OpenArchive(TZWOpenMode) {
         throw EZipWriterError("An archive built in memory cannot be split");
     fEntries.clear();
     fWrittenFiles.clear();
+    fWrittenEntryCount = 0;
     fLeftOut.clear();
     fOpenFileName = fFileName;
     if (fInMemory)
@@ -556,6 +557,7 @@ void TZipWriter::CloseArchive() {
         std::vector<std::string> names = fOutput->FinalNames();
         fOutput->Commit();
         fWrittenFiles = std::move(names);
+        fWrittenEntryCount = fEntries.size();
     } catch (...) {
         Discard();
         throw;

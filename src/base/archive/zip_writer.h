@@ -131,6 +131,8 @@ public:
     // Names of the files the last closed archive was written to, the last
     // being FileName (for a split archive name.z01, name.z02, ..., FileName).
     const std::vector<std::string>& WrittenFiles() const { return fWrittenFiles; }
+    // The number of entries the last closed archive holds, as its central directory lists them.
+    std::uint64_t WrittenEntryCount() const { return fWrittenEntryCount; }
     // The selected files and folders that the archive being written (or the
     // last one) does not hold, in the order met, each with its reason and a
     // message; cleared by OpenArchive.
@@ -147,5 +149,6 @@ private:
     std::vector<archive::EntryRecord> fEntries;
     std::string fOpenFileName;
     std::vector<std::string> fWrittenFiles;
+    std::uint64_t fWrittenEntryCount = 0;
     std::vector<TZWLeftOutFile> fLeftOut;
 };

@@ -42,6 +42,7 @@ const TFolderZipFields& FolderZipFields() {
                                                        T::kDefaultSpanSize, T::kMinSpanSize, T::kMaxSpanSize}},
         {QStringLiteral("DiskSourceID"), F::TText{&S::nDiskSourceID, &T::DiskSourceID}},
         {QStringLiteral("DiskStorageID"), F::TText{&S::nDiskStorageID, &T::DiskStorageID}},
+        {QStringLiteral("VerifyArchive"), F::TBool{&S::nVerifyArchive, &T::VerifyArchive, true, true}},
     };
     return fields;
 }

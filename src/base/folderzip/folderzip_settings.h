@@ -64,6 +64,8 @@ struct TFolderZip_Settings {
     bool nSpanningEnabled = false;
     int nSpanningSizeValue = 1900; // MiB
     QString nTitle;
+    // Read each finished archive back before it replaces the previous one.
+    bool nVerifyArchive = true;
 
     bool operator==(const TFolderZip_Settings&) const = default;
 };

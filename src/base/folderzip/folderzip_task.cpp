@@ -58,6 +58,7 @@ void TLumo_FolderZip::ApplyNewSettings(const TFolderZip_Settings& nSet, bool nSa
     fSpanningEnabled = nSet.nSpanningEnabled;
     fSpanningSizeValue =
         ClampedFolderZipSetting(&TFolderZip_Settings::nSpanningSizeValue, nSet.nSpanningSizeValue);
+    fVerifyArchive = nSet.nVerifyArchive;
     if (nSet.fReplaceElList) {
         std::vector<TFolderZipElement*> taken;
         for (const TFolderZipElement& element : nSet.fElementsList) {
@@ -87,6 +88,7 @@ TFolderZip_Settings TLumo_FolderZip::GetSettings() const {
     s.nDeleteToRecycle = fCleanFolderToTrash;
     s.nSpanningEnabled = fSpanningEnabled;
     s.nSpanningSizeValue = fSpanningSizeValue;
+    s.nVerifyArchive = fVerifyArchive;
     s.nDiskSourceID = fDiskSourceID;
     s.nDiskStorageID = fDiskStorageID;
     s.nExcludeList = fExcludeList;

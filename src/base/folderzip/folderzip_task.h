@@ -127,6 +127,7 @@ public:
     const QString& Password() const { return fPassword; }
     bool SpanningEnabled() const { return fSpanningEnabled; }
     int SpanningSizeValue() const { return fSpanningSizeValue; }
+    bool VerifyArchive() const { return fVerifyArchive; }
     const QString& DiskSourceID() const { return fDiskSourceID; }
     const QString& DiskStorageID() const { return fDiskStorageID; }
     bool LastOnlyScan() const { return fLastOnlyScan; }
@@ -167,6 +168,7 @@ private:
     QString fUID;
     bool fSpanningEnabled = false;
     int fSpanningSizeValue = kDefaultSpanSize;
+    bool fVerifyArchive = true;
     QString fDiskSourceID;
     QString fDiskStorageID;
     bool fLastOnlyScan = false;

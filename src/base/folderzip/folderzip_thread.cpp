@@ -85,6 +85,9 @@ TFolderZipThread::TFolderZipThread(TLumo_FolderZip& folderZip, bool onlyScan, st
     fSettings.CleanFolderToTrash = folderZip.fCleanFolderToTrash;
     fSettings.SpanningEnabled = folderZip.fSpanningEnabled;
     fSettings.SpanningSizeValue = folderZip.fSpanningSizeValue;
+    fSettings.VerifyArchive = folderZip.fVerifyArchive;
+    if (folderZip.Profile())
+        fSettings.WrittenArchiveHook = folderZip.Profile()->Context().WrittenArchiveHook;
 }
 
 TFolderZipThread::~TFolderZipThread() { wait(); }
@@ -317,8 +320,19 @@ TFolderZipThread::TArchiveResult TFolderZipThread::ArchiveOne(TRunOutcome& outco
     const bool split = fSettings.SpanningEnabled;
     const QString tempBase = FreeTempBase(storage);
     const QString tempFile = storage + tempBase + kZipExt;
-    if (!WriteTemporary(outcome, job, tempFile, target) || Aborted()) {
+    TWrittenArchive written;
+    if (!WriteTemporary(outcome, job, tempFile, target, written) || Aborted()) {
         DiscardTemporary(storage, tempBase, split);
+        outcome.AnyFailed = true;
+        return result;
+    }
+    // An archive that does not read back never replaces the previous one.
+    if (const QString problem = CheckBeforePlacing(written, fSettings.VerifyArchive, fSettings.WrittenArchiveHook,
+                                                   &fFolderZipThread.fAbortZip);
+        !problem.isEmpty() || Aborted()) {
+        DiscardTemporary(storage, tempBase, split);
+        if (!problem.isEmpty())
+            outcome.Fail(TLumo_Error::feReadBack, Quoted(job.Name) + QStringLiteral(": ") + problem);
         outcome.AnyFailed = true;
         return result;
     }
@@ -346,7 +360,7 @@ TFolderZipThread::TArchiveResult TFolderZipThread::ArchiveOne(TRunOutcome& outco
 }
 
 bool TFolderZipThread::WriteTemporary(TRunOutcome& outcome, const TArchiveJob& job, const QString& tempFile,
-                                      const QString& target) {
+                                      const QString& target, TWrittenArchive& written) {
     const QString& storage = outcome.RealStorage;
     const bool split = fSettings.SpanningEnabled;
     fLeftOut.Clear();
@@ -385,6 +399,7 @@ bool TFolderZipThread::WriteTemporary(TRunOutcome& outcome, const TArchiveJob& j
         writer.SetInMemory(false);
         writer.CloseArchive();
         fLeftOut.AddWritersOwn(writer);
+        written = WrittenArchiveOf(writer);
     } catch (const std::exception& error) {
         if (!Aborted())
             outcome.Fail(TLumo_Error::feArchiving, Quoted(job.Name) + QStringLiteral(": ") +

@@ -54,6 +54,8 @@ private:
         bool CleanFolderToTrash = true;
         bool SpanningEnabled = false;
         int SpanningSizeValue = 1900;
+        bool VerifyArchive = true;
+        TWrittenArchiveHook WrittenArchiveHook;
     };
     // One subfolder the run archives. Element is touched on the main thread only.
     struct TArchiveJob {
@@ -87,7 +89,7 @@ private:
     void ArchiveAll(TRunOutcome& outcome, std::vector<TArchiveJob>& jobs);
     TArchiveResult ArchiveOne(TRunOutcome& outcome, const TArchiveJob& job);
     bool WriteTemporary(TRunOutcome& outcome, const TArchiveJob& job, const QString& tempFile,
-                        const QString& target);
+                        const QString& target, TWrittenArchive& written);
     void RemoveVanished(TRunOutcome& outcome, const std::vector<TFolderZipElement*>& toRemove);
     void CleanStorage(TRunOutcome& outcome);
     void Finish(TRunOutcome& outcome);

@@ -16,6 +16,9 @@
 // object the writer stores, the value a missing or unreadable key gives and,
 // for numbers, the range outside of which the object takes the default
 // instead. The reader keeps what the file says; the object corrects it.
+// A key added after files were already stored can be marked OmitDefault: it is
+// written only when its value differs from the default or the section has it
+// already, so a file saved by an older version saves unchanged.
 template <typename Record, typename Object>
 class TIniFields {
 public:
@@ -23,6 +26,7 @@ public:
         bool Record::*Member;
         bool (Object::*Get)() const;
         bool Default;
+        bool OmitDefault = false;
     };
     struct TInt {
         int Record::*Member;
@@ -30,6 +34,7 @@ public:
         int Default;
         int Min;
         int Max;
+        bool OmitDefault = false;
     };
     struct TText {
         QString Record::*Member;
@@ -70,11 +75,15 @@ public:
 
     void Write(IniDocument& ini, const QString& section, const Object& object) const {
         for (const TField& field : fFields) {
-            if (const auto* b = std::get_if<TBool>(&field.Value))
-                IniWriteBool(ini, section, field.Key, (object.*b->Get)());
-            else if (const auto* i = std::get_if<TInt>(&field.Value))
-                IniWriteInteger(ini, section, field.Key, (object.*i->Get)());
-            else if (const auto* t = std::get_if<TText>(&field.Value))
+            if (const auto* b = std::get_if<TBool>(&field.Value)) {
+                const bool value = (object.*b->Get)();
+                if (Writes(ini, section, field.Key, b->OmitDefault, value == b->Default))
+                    IniWriteBool(ini, section, field.Key, value);
+            } else if (const auto* i = std::get_if<TInt>(&field.Value)) {
+                const int value = (object.*i->Get)();
+                if (Writes(ini, section, field.Key, i->OmitDefault, value == i->Default))
+                    IniWriteInteger(ini, section, field.Key, value);
+            } else if (const auto* t = std::get_if<TText>(&field.Value))
                 ini.SetValue(section, field.Key, (object.*t->Get)());
             else if (const auto* s = std::get_if<TStamp>(&field.Value))
                 IniWriteDateTime(ini, section, field.Key, (object.*s->Get)());
@@ -92,5 +101,10 @@ public:
     }
 
 private:
+    static bool Writes(const IniDocument& ini, const QString& section, const QString& key, bool omitDefault,
+                       bool isDefault) {
+        return !omitDefault || !isDefault || ini.HasKey(section, key);
+    }
+
     std::vector<TField> fFields;
 };

@@ -74,7 +74,8 @@ void TLumo_BackupProfile::RunTask(bool nOnlyScan, const std::optional<QStringLis
 void TLumo_BackupProfile::AbortTask() { fContext.TaskQueue().AbortTask(*this); }
 
 void TLumo_BackupProfile::OnCronAction() {
-    RunTask(false);
+    // Nobody watches a scheduled run: it never stops to ask.
+    fContext.TaskQueue().RunTask(*this, false, std::nullopt, TDeletionConsent::dcRefuse);
     UpdateHaveCron();
     fContext.Saver().AddNewTask(TSaveSetType::stCrone);
 }

@@ -8,12 +8,19 @@ struct TEngineQuestion {
     QString Title;
     QString Text;
     bool UnattendedAnswer = false;
+    // The captions of the two answers; empty for Yes and No. No is the
+    // default (it has the focus).
+    QString YesCaption{};
+    QString NoCaption{};
 };
 
 // Whoever answers the engine's questions: a window asks the user; main thread only.
 class IEngineQuestions {
 public:
     virtual ~IEngineQuestions() = default;
+    // Whether a person is there to answer now; a question asked when nobody
+    // is gets its unattended answer.
+    virtual bool SomeoneAnswers() const = 0;
     virtual bool AskYesNo(const TEngineQuestion& question) = 0;
 };
 
@@ -21,5 +28,6 @@ public:
 // every question gets its unattended answer, nothing waits for input.
 class TUnattendedAnswers final : public IEngineQuestions {
 public:
+    bool SomeoneAnswers() const override { return false; }
     bool AskYesNo(const TEngineQuestion& question) override { return question.UnattendedAnswer; }
 };

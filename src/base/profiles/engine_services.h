@@ -3,8 +3,12 @@
 #include "profiles/profile_uid.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+class IEngineQuestions;
 class TEngineEvents;
 class TLumo_BackupProfile;
 class TSaveSettings;
@@ -20,7 +24,14 @@ public:
     // Read on the main thread and, by the settings writer's check, before a pass.
     std::atomic<bool> AppClosing{false};
 
+    // Tests only: called on the worker with the files of each finished
+    // temporary archive before it is read back and put in place, to damage
+    // them as a failing disk would. Set before runs are queued; empty in the programs.
+    std::function<void(const std::vector<std::string>& files)> WrittenArchiveHook;
+
     virtual TEngineEvents& Events() = 0;
+    // Whoever answers a run's questions; main thread only.
+    virtual IEngineQuestions& Questions() = 0;
     virtual TTaskQueue& TaskQueue() = 0;
     virtual TSaveSettings& Saver() = 0;
     virtual TSchedule& Schedule() = 0;

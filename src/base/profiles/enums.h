@@ -31,5 +31,7 @@ enum class TLumo_Error {
     feRootExcluded,
     feFolderNotListed,
     feArchiveNameTooLong,
-    feLeftOut
+    feLeftOut,
+    feMassDeletion,
+    feReadBack
 };

@@ -47,6 +47,8 @@ Lng ErrorKey(TLumo_Error error) {
     case TLumo_Error::feFolderNotListed: return Lng::lng_Global_ErrStFolderNotListed;
     case TLumo_Error::feArchiveNameTooLong: return Lng::lng_Global_ErrStArchiveNameTooLong;
     case TLumo_Error::feLeftOut: return Lng::lng_Global_ErrStLeftOut;
+    case TLumo_Error::feMassDeletion: return Lng::lng_Global_ErrStMassDeletion;
+    case TLumo_Error::feReadBack: return Lng::lng_Global_ErrStReadBack;
     case TLumo_Error::feDelete:
     case TLumo_Error::feNone: break;
     }

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 TBackupTask::TBackupTask(TTaskQueue& queue, TLumo_BackupProfile& profile, bool onlyScan,
-                         std::optional<QStringList> list)
-    : fQueue(queue), fBackup(&profile), fOnlyScan(onlyScan), fList(std::move(list)) {}
+                         std::optional<QStringList> list, TDeletionConsent consent)
+    : fQueue(queue), fBackup(&profile), fOnlyScan(onlyScan), fList(std::move(list)), fDeletionConsent(consent) {}
 
 TBackupTask::~TBackupTask() = default;
 
@@ -30,9 +30,9 @@ void TBackupTask::Finished() {
     profile.RepaintNode();
 
     // The kind decides whether a failed run is tried once more; the retry goes
-    // to the end of the queue.
+    // to the end of the queue, watched or not as the failed one was.
     if (profile.Task().RetriesFailedRun(*this))
-        queue.RunTask(profile, false);
+        queue.RunTask(profile, false, std::nullopt, fDeletionConsent);
 
     queue.FinishCurrentTask(); // releases this entry
 }
@@ -72,10 +72,11 @@ void TTaskQueue::SetEngineStart(TBackupClass kind, TEngineStart start) {
         fStarts[static_cast<int>(kind)] = std::move(start);
 }
 
-void TTaskQueue::RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList) {
+void TTaskQueue::RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList,
+                         TDeletionConsent consent) {
     if (!profile.Task().PrepareRun(nOnlyScan))
         return;
-    fTasks.push_back(std::make_unique<TBackupTask>(*this, profile, nOnlyScan, nList));
+    fTasks.push_back(std::make_unique<TBackupTask>(*this, profile, nOnlyScan, nList, consent));
     profile.SetStatus(TTaskStatus::tsQueue);
     DispatchTasks();
     profile.SetFullValues();

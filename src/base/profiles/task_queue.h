@@ -17,16 +17,25 @@ class TEngineServices;
 class TLumo_BackupProfile;
 class TEngineThread;
 
+// How a sync run that would delete most of a storage folder goes on. Runs
+// someone started at a window ask whoever answers the engine's questions
+// (nobody when the window is hidden: then they stop); runs nobody watches
+// (schedule, command line, another instance's request) stop with an error;
+// runs whose deletions were confirmed beforehand go on.
+enum class TDeletionConsent { dcAsk, dcRefuse, dcGiven };
+
 // One queued or running run of a profile.
 class TBackupTask {
 public:
-    TBackupTask(TTaskQueue& queue, TLumo_BackupProfile& profile, bool onlyScan, std::optional<QStringList> list);
+    TBackupTask(TTaskQueue& queue, TLumo_BackupProfile& profile, bool onlyScan, std::optional<QStringList> list,
+                TDeletionConsent consent = TDeletionConsent::dcAsk);
     ~TBackupTask();
 
     TLumo_BackupProfile& Profile() const { return *fBackup; }
     TTaskStatus Status() const { return fStatus; }
     bool OnlyScan() const { return fOnlyScan; }
     const std::optional<QStringList>& List() const { return fList; }
+    TDeletionConsent DeletionConsent() const { return fDeletionConsent; }
     bool AbortRequested() const { return fAbortTask; }
     TEngineThread* Thread() const { return fThread.get(); }
 
@@ -48,6 +57,7 @@ private:
     std::unique_ptr<TEngineThread> fThread;
     bool fOnlyScan;
     std::optional<QStringList> fList;
+    TDeletionConsent fDeletionConsent;
 };
 
 // Starts the run of the first entry: makes the worker, hands it to the entry
@@ -64,7 +74,8 @@ public:
     void SetEngineStart(TBackupClass kind, TEngineStart start);
 
     // Queues a run of the profile unless it is queued or running already.
-    void RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList = std::nullopt);
+    void RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList = std::nullopt,
+                 TDeletionConsent consent = TDeletionConsent::dcAsk);
     // Stops the profile's running run or takes its queued runs out.
     void AbortTask(TLumo_BackupProfile& profile);
     // Stops everything: the queue is discarded and the running run stopped.

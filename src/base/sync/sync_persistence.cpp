@@ -19,6 +19,7 @@ const TSyncFields& SyncFields() {
     using F = TSyncFields;
     using S = TSyncSettings;
     using T = TLumo_Sync;
+    using L = TMassDeletionLimits;
     static const F fields{
         {QStringLiteral("LastActive"), F::TStamp{&S::fLastActive, &T::LastActive}},
         {QStringLiteral("CheckType"), F::TBool{&S::nCheckSizeAndDate, &T::CheckDateAndSize, true}},
@@ -30,6 +31,11 @@ const TSyncFields& SyncFields() {
                                                  T::kMinBigFileSize, T::kMaxBigFileSize}},
         {QStringLiteral("DiskSourceID"), F::TText{&S::nDiskSourceID, &T::DiskSourceID}},
         {QStringLiteral("DiskStorageID"), F::TText{&S::nDiskStorageID, &T::DiskStorageID}},
+        {QStringLiteral("MassDeletePercent"),
+         F::TInt{&S::nMassDeleteShare, &T::MassDeleteShare, L::kDefaultSharePercent, L::kMinSharePercent,
+                 L::kMaxSharePercent, true}},
+        {QStringLiteral("MassDeleteMinimum"), F::TInt{&S::nMassDeleteMinimum, &T::MassDeleteMinimum, L::kDefaultMinimum,
+                                                       L::kMinMinimum, L::kMaxMinimum, true}},
     };
     return fields;
 }

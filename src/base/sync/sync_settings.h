@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/mass_deletion_guard.h"
 #include "util/date_time.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ struct TSyncSettings {
     QStringList nExcludeList;
     bool nSkipBigFiles = false;
     bool nSkipHidden = false;
+    // The mass-deletion guard: the share of a storage folder in percent (0 off) and the least count.
+    int nMassDeleteShare = TMassDeletionLimits::kDefaultSharePercent;
+    int nMassDeleteMinimum = TMassDeletionLimits::kDefaultMinimum;
     QString nTitle;
     // Folder pairs as alternating lines: source 1, storage 1, source 2, storage 2, ...
     QStringList nValueList;

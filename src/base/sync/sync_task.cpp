@@ -46,6 +46,8 @@ bool TLumo_Sync::ApplyNewSettings(const TSyncSettings& nSet, bool nSaveAll) {
     fCheckDateAndSize = nSet.nCheckSizeAndDate;
     fSkipBigFiles = nSet.nSkipBigFiles;
     fBigFileSize = ClampedSyncSetting(&TSyncSettings::nBigFileSize, nSet.nBigFileSize);
+    fMassDeletion.SharePercent = ClampedSyncSetting(&TSyncSettings::nMassDeleteShare, nSet.nMassDeleteShare);
+    fMassDeletion.Minimum = ClampedSyncSetting(&TSyncSettings::nMassDeleteMinimum, nSet.nMassDeleteMinimum);
 
     QStringList excludes;
     for (const QString& line : nSet.nExcludeList) {
@@ -87,6 +89,8 @@ TSyncSettings TLumo_Sync::GetSettings() const {
     s.nCheckSizeAndDate = fCheckDateAndSize;
     s.nSkipBigFiles = fSkipBigFiles;
     s.nBigFileSize = fBigFileSize;
+    s.nMassDeleteShare = fMassDeletion.SharePercent;
+    s.nMassDeleteMinimum = fMassDeletion.Minimum;
     s.nDiskSourceID = fDiskSourceID;
     s.nDiskStorageID = fDiskStorageID;
     s.nExcludeList = fExcludeList;
@@ -130,7 +134,7 @@ void TLumo_Sync::StartRun(TBackupTask& run) {
     fLastErrorString.clear();
     fProgress = 0;
     fProgressFull = 0;
-    auto thread = std::make_unique<TSyncThread>(*this, run.OnlyScan());
+    auto thread = std::make_unique<TSyncThread>(*this, run.OnlyScan(), run.DeletionConsent());
     TSyncThread& worker = *thread;
     run.SetThread(std::move(thread));
     worker.start();
@@ -147,8 +151,9 @@ bool TLumo_Sync::PrepareRun(bool) {
 void TLumo_Sync::ResetUnqueued() { SetSyncStatus(TLumo_Operation::fsNone); }
 
 bool TLumo_Sync::RetriesFailedRun(const TBackupTask& run) const {
-    return fAutoMode && fLastError != TLumo_Error::feNone && fErrorAttempts == 1 && !run.OnlyScan() &&
-           !run.AbortRequested();
+    // A run held back by the mass-deletion guard would only be held back again.
+    return fAutoMode && fLastError != TLumo_Error::feNone && fLastError != TLumo_Error::feMassDeletion &&
+           fErrorAttempts == 1 && !run.OnlyScan() && !run.AbortRequested();
 }
 
 void TLumo_Sync::WriteProfile(IniDocument& ini) const { WriteSyncProfile(ini, *this); }

@@ -51,6 +51,7 @@ struct TSyncRunSettings {
     QStringList fExcludeList;
     bool fSkipBigFiles = false;
     bool fSkipHiddenSystem = false;
+    TMassDeletionLimits fMassDeletion;
 };
 
 // The statistics of the last analysis, the bytes its run has copied so far
@@ -141,6 +142,8 @@ public:
     const QString& ResultText() const { return fResultText; }
     bool SkipBigFiles() const { return fSkipBigFiles; }
     bool SkipHiddenSystem() const { return fSkipHiddenSystem; }
+    int MassDeleteShare() const { return fMassDeletion.SharePercent; }
+    int MassDeleteMinimum() const { return fMassDeletion.Minimum; }
     const QString& SyncStatusText() const { return fSyncStatusText; }
     TLumo_BackupProfile* Profile() const { return fLumoBackup; }
     qint64 ResultAllNewCopied() const { return fResultAllNewCopied; }

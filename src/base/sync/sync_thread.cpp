@@ -2,6 +2,7 @@
 
 #include "profiles/backup_profile.h"
 #include "profiles/engine_events.h"
+#include "profiles/engine_questions.h"
 #include "profiles/engine_services.h"
 #include "profiles/task_queue.h"
 #include "settings/save_settings.h"
@@ -36,9 +37,9 @@ QString AnalysisResultText(const TSyncRunResults& counts) {
 
 } // namespace
 
-TSyncThread::TSyncThread(TLumo_Sync& task, bool onlyScan)
+TSyncThread::TSyncThread(TLumo_Sync& task, bool onlyScan, TDeletionConsent consent)
     : TEngineThread(task.Profile()), fTask(task), fProfile(*task.Profile()), fContext(task.Profile()->Context()),
-      fOnlyScan(onlyScan), fMegaScan(std::make_unique<TLumo_MegaScan>()),
+      fOnlyScan(onlyScan), fConsent(consent), fMegaScan(std::make_unique<TLumo_MegaScan>()),
       fStorageScan(std::make_unique<TLumo_MegaScan>()) {
     static_cast<TSyncRunSettings&>(fSyncThread) = static_cast<const TSyncRunSettings&>(task);
 }
@@ -103,10 +104,12 @@ void TSyncThread::Execute() {
     ScanPairs(exclusions);
     if (!Aborted())
         Compare();
+    if (!Aborted())
+        GuardMassDeletion();
 
-    if (!fOnlyScan && !Aborted())
+    if (!fOnlyScan && !Aborted() && !fHeldBack)
         CopyPhase();
-    if (!fOnlyScan && !Aborted())
+    if (!fOnlyScan && !Aborted() && !fHeldBack)
         DeletionPhase();
     EndOfRun();
 }
@@ -189,6 +192,7 @@ void TSyncThread::ScanPairs(const TSyncExclusions& exclusions) {
         scan.sourceRoot = pair.fRealSource;
         scan.storageRoot = pair.fRealStorage;
         ScanPair(scan, exclusions);
+        fPairDeletions.push_back({ordinal, pair.fRealStorage, 0, static_cast<qint64>(scan.storage.Entries.size())});
         TakeScanFindings(scan.source, pair.fRealStorage, false);
         TakeScanFindings(scan.storage, pair.fRealSource, true);
         scan.source.Failures.clear();
@@ -291,6 +295,57 @@ void TSyncThread::Compare() {
     QString text;
     RunOnMainThread([&text, counts = task.Results()] { text = AnalysisResultText(counts); });
     task.fResultText = text;
+}
+
+void TSyncThread::GuardMassDeletion() {
+    for (const TRunItem& item : fStorageList)
+        for (TPairDeletions& pair : fPairDeletions)
+            if (pair.ListIndex == item.element->ListIndex) {
+                ++pair.ToDelete;
+                break;
+            }
+    const std::vector<TPairDeletions> held = PairsHeldBack(fPairDeletions, fSyncThread.fMassDeletion);
+    if (held.empty() || (!fOnlyScan && fConsent == TDeletionConsent::dcGiven))
+        return;
+    // The texts come from the language tables, which the main thread may switch.
+    QString pairs, detail, analysis, question, notice;
+    RunOnMainThread([&] {
+        pairs = MassDeletionText(held);
+        detail = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionDetail), QLatin1StringView("%s"), pairs);
+        analysis = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionAnalysis), QLatin1StringView("%s"), pairs);
+        question = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionQuestion), QLatin1StringView("%s"),
+                                   fTask.Title());
+        question = FillPlaceholder(question, QLatin1StringView("%s"), pairs);
+        notice = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionNotice), QLatin1StringView("%s"),
+                                 fTask.Title());
+        notice = FillPlaceholder(notice, QLatin1StringView("%s"), pairs);
+    });
+    if (fOnlyScan) {
+        fSyncThread.fResultText += QStringLiteral("  |  ") + analysis;
+        return;
+    }
+    bool asked = false, confirmed = false;
+    if (fConsent == TDeletionConsent::dcAsk) {
+        RunOnMainThread([&] {
+            IEngineQuestions& questions = fContext.Questions();
+            asked = !fContext.AppClosing && !Aborted() && questions.SomeoneAnswers();
+            if (asked)
+                confirmed = questions.AskYesNo(TEngineQuestion{LngText(Lng::lng_Global_MassDeletionTitle), question,
+                                                               false, LngText(Lng::lng_Global_btnContinue),
+                                                               LngText(Lng::lng_MF_miStopTask)});
+        });
+    }
+    if (confirmed || Aborted())
+        return;
+    fHeldBack = true;
+    fSyncThread.fLastError = TLumo_Error::feMassDeletion;
+    fProblems << detail;
+    if (!asked)
+        RunOnMainThread([&] {
+            if (!fContext.AppClosing)
+                emit fContext.Events().notify(LngText(Lng::lng_Global_MassDeletionTitle), notice,
+                                              TNotifyKind::nkWarning);
+        });
 }
 
 void TSyncThread::NoteCopyProblem(const QString& why) {
@@ -503,7 +558,7 @@ void TSyncThread::EndOfRun() {
             fTask.ResetStat();
             fTask.fLastError = error;
         });
-    } else if (!fOnlyScan) {
+    } else if (!fOnlyScan && !fHeldBack) {
         RunOnMainThread([this] {
             fTask.fLastActive = Now();
             fContext.Saver().AddNewTask(TSaveSetType::stProfile, fTask.UID());

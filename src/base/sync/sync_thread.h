@@ -2,6 +2,8 @@
 
 #include "profiles/engine_thread.h"
 #include "profiles/enums.h"
+#include "profiles/task_queue.h"
+#include "sync/mass_deletion_guard.h"
 #include "sync/sync_analysis.h"
 #include "sync/sync_copy.h"
 #include "sync/sync_run_state.h"
@@ -24,7 +26,7 @@ class TSyncThread : public TEngineThread {
     Q_OBJECT
 public:
     // Takes a copy of the task object's settings and script lists; call on the main thread.
-    TSyncThread(TLumo_Sync& task, bool onlyScan);
+    TSyncThread(TLumo_Sync& task, bool onlyScan, TDeletionConsent consent = TDeletionConsent::dcAsk);
     ~TSyncThread() override;
 
     void AbortTask() override;
@@ -43,6 +45,10 @@ private:
     void ScanPair(TPairScan& scan, const TSyncExclusions& exclusions);
     void TakeScanFindings(const TLumo_ScanListing& listing, const QString& otherRoot, bool storageSide);
     void Compare();
+    // Between the analysis and the first change: a run that would delete
+    // most of a storage folder is held back unless its deletions are
+    // confirmed; an analysis says that a run would be.
+    void GuardMassDeletion();
     void CopyPhase();
     void CopyFolderEntry(TRunItem& item);
     void CopyFileEntry(TRunItem& item);
@@ -73,6 +79,11 @@ private:
     quint8 fProgressFull = 0;
     std::atomic<bool> fAbortIt{false};
     bool fOnlyScan;
+    const TDeletionConsent fConsent;
+    // Each scanned pair's storage entries, then what the analysis would delete of them.
+    std::vector<TPairDeletions> fPairDeletions;
+    // The guard stopped the run: nothing is changed and no last run is recorded.
+    bool fHeldBack = false;
     TSyncFileElement* fNowElement = nullptr;
     // The scanners of the two sides of a pair, which are listed at the same time.
     std::unique_ptr<TLumo_MegaScan> fMegaScan;

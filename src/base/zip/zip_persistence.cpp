@@ -56,6 +56,7 @@ const TZipFields& ZipFields() {
         {QStringLiteral("FVValue"), F::TInt{&S::nVersionsValue, &T::FVValue, T::kDefaultVersions, T::kMinVersions,
                                              T::kMaxVersions}},
         {QStringLiteral("FVLastIndex"), F::TInt{&S::nFVLastIndex, &T::FVLastIndex, 0, 0, kMaxFVLastIndex}},
+        {QStringLiteral("VerifyArchive"), F::TBool{&S::nVerifyArchive, &T::VerifyArchive, true, true}},
     };
     return fields;
 }

@@ -1,6 +1,7 @@
 #include "zip/zip_placement.h"
 
 #include "archive/set_swap.h"
+#include "archive/zip_read_back.h"
 #include "archive/zip_writer.h"
 #include "util/native_path.h"
 #include "util/scramble.h"
@@ -92,6 +93,30 @@ bool PlaceArchive(const QString& folder, const QString& tempBase, const QString&
     if (!PathTaken(PathFromNative(archive::SwapJournalPath(PathToNative(target)))))
         DiscardTemporary(folder, tempBase, split);
     return false;
+}
+
+TWrittenArchive WrittenArchiveOf(const TZipWriter& writer) {
+    return {writer.WrittenFiles(), writer.WrittenEntryCount(), writer.Password()};
+}
+
+QString CheckBeforePlacing(const TWrittenArchive& written, bool readBack, const TWrittenArchiveHook& hook,
+                           const std::atomic<bool>* stop) {
+    if (hook)
+        hook(written.Files);
+    if (!readBack)
+        return {};
+    archive::ReadBackRequest request;
+    request.files = written.Files;
+    request.password = written.Password;
+    request.expectedEntries = written.Entries;
+    request.stop = stop;
+    const archive::ReadBackResult result = archive::ReadBackArchive(request);
+    if (result.ok || result.stopped)
+        return {};
+    const QString problem = QString::fromUtf8(result.problem);
+    if (result.entry.empty())
+        return problem;
+    return QLatin1Char('\'') + QString::fromUtf8(result.entry) + QStringLiteral("': ") + problem;
 }
 
 void TLeftOutFiles::Clear() {

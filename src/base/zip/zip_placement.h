@@ -4,8 +4,11 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 class TZipWriter;
 
@@ -35,6 +38,27 @@ void DiscardTemporary(const QString& folder, const QString& tempBase, bool split
 // gone unless a half-done swap keeps them for the next run to finish.
 bool PlaceArchive(const QString& folder, const QString& tempBase, const QString& target, bool split,
                   QString& cause);
+
+// What the writer wrote: the files of the finished temporary archive (its
+// segments, then the file with the end records), its number of entries and
+// the password bytes its entries were encrypted with.
+struct TWrittenArchive {
+    std::vector<std::string> Files;
+    std::uint64_t Entries = 0;
+    std::string Password;
+};
+TWrittenArchive WrittenArchiveOf(const TZipWriter& writer);
+
+// Tests damage the files of a finished temporary archive through this, as a
+// failing disk would, before it is read back; empty in the programs.
+using TWrittenArchiveHook = std::function<void(const std::vector<std::string>& files)>;
+
+// The last step before a finished temporary archive may replace anything:
+// the hook (tests) gets its files, then, with readBack, it is read back.
+// Empty when it may go in place (or when stop was set meanwhile: the caller
+// sees the stop); else what is wrong, naming the entry at fault.
+QString CheckBeforePlacing(const TWrittenArchive& written, bool readBack, const TWrittenArchiveHook& hook,
+                           const std::atomic<bool>* stop);
 
 // How a run sets up the writer.
 struct TArchiveWriterSetup {

@@ -47,6 +47,8 @@ struct TZip_Settings {
     // The items, two lines each: "1" for a folder or "0" for a file, then the full path.
     QStringList nValueList;
     int nVersionsValue = 30;
+    // Read the finished archive back before it replaces the previous one.
+    bool nVerifyArchive = true;
 
     bool operator==(const TZip_Settings&) const = default;
 };

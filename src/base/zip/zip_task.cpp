@@ -42,6 +42,7 @@ void TLumo_Zip::ApplyNewSettings(const TZip_Settings& nSet, bool nSaveAll) {
     fFVValue = ClampedZipSetting(&TZip_Settings::nVersionsValue, nSet.nVersionsValue);
     fSpanningEnabled = nSet.nSpanEn;
     fSpanningSizeValue = ClampedZipSetting(&TZip_Settings::nSpanValue, nSet.nSpanValue);
+    fVerifyArchive = nSet.nVerifyArchive;
     if (!nSet.nUseVersions)
         fFVType = TZipVersion::zvNone;
     else
@@ -74,6 +75,7 @@ TZip_Settings TLumo_Zip::GetSettings() const {
     s.nPasswordModified = false;
     s.nSpanEn = fSpanningEnabled;
     s.nSpanValue = fSpanningSizeValue;
+    s.nVerifyArchive = fVerifyArchive;
     s.nDiskSourceID = fDiskSourceID;
     s.nDiskStorageID = fDiskStorageID;
     s.nExcludeList = fExcludeList;

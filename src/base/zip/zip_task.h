@@ -93,6 +93,7 @@ public:
     const QString& ResultText() const { return fResultText; }
     bool SpanningEnabled() const { return fSpanningEnabled; }
     int SpanningSizeValue() const { return fSpanningSizeValue; }
+    bool VerifyArchive() const { return fVerifyArchive; }
     const QString& StatusText() const override { return fOperationText; }
     const std::vector<TZipElement>& ZipElements() const { return fZipElements; }
     quint8 Progress() const override { return fZipProgress; }
@@ -136,6 +137,7 @@ private:
     QString fResultText;
     bool fSpanningEnabled = false;
     int fSpanningSizeValue = kDefaultSpanSize;
+    bool fVerifyArchive = true;
     QString fTitle = QStringLiteral("-");
     QString fUID;
     std::vector<TZipElement> fZipElements;

@@ -76,6 +76,9 @@ TZipThread::TZipThread(TLumo_Zip& zip) : TEngineThread(zip.Profile()), fZipThrea
         fSettings.VersionFiles << version.Filename;
     fSettings.SpanningEnabled = zip.fSpanningEnabled;
     fSettings.SpanningSizeValue = zip.fSpanningSizeValue;
+    fSettings.VerifyArchive = zip.fVerifyArchive;
+    if (zip.Profile())
+        fSettings.WrittenArchiveHook = zip.Profile()->Context().WrittenArchiveHook;
 }
 
 TZipThread::~TZipThread() { wait(); }
@@ -268,6 +271,7 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
 
     bool failed = false;
     fLeftOut.Clear();
+    TWrittenArchive written;
     try {
         TZipWriter writer;
         ConfigureWriter(writer, tempFile, target.Path, sources, split);
@@ -278,6 +282,7 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
         writer.SetInMemory(false);
         writer.CloseArchive();
         fLeftOut.AddWritersOwn(writer);
+        written = WrittenArchiveOf(writer);
     } catch (const std::exception& error) {
         failed = true;
         outcome.Error = TLumo_Error::feArchiving;
@@ -288,6 +293,17 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
     }
     if (failed || Aborted()) {
         DiscardTemporary(folder, tempBase, split);
+        return;
+    }
+    // An archive that does not read back never replaces the last good one.
+    if (const QString problem = CheckBeforePlacing(written, fSettings.VerifyArchive, fSettings.WrittenArchiveHook,
+                                                   &fZipThread.fAbortZip);
+        !problem.isEmpty() || Aborted()) {
+        DiscardTemporary(folder, tempBase, split);
+        if (!problem.isEmpty()) {
+            outcome.Error = TLumo_Error::feReadBack;
+            outcome.Details << problem;
+        }
         return;
     }
     if (!fLeftOut.Texts().isEmpty()) {

@@ -56,6 +56,8 @@ private:
         QStringList VersionFiles;
         bool SpanningEnabled = false;
         int SpanningSizeValue = 1900;
+        bool VerifyArchive = true;
+        TWrittenArchiveHook WrittenArchiveHook;
     };
     // What the run leaves for the main thread to take over.
     struct TRunOutcome {

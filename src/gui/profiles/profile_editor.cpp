@@ -332,6 +332,27 @@ QWidget* TfrmProfile::BuildSyncPage() {
     grid->addWidget(spnBigFileSize, row++, 2);
     connect(chkSkipLarge, &QCheckBox::toggled, this, &TfrmProfile::UpdateEnabled);
 
+    lblMassDeletion = Header(page);
+    grid->addWidget(lblMassDeletion, row++, 0, 1, 3);
+    lblMassDeleteShare = new QLabel(page);
+    lblMassDeleteShare->setWordWrap(true);
+    spnMassDeleteShare =
+        new TBoundedSpinBox(TMassDeletionLimits::kMinSharePercent, TMassDeletionLimits::kMaxSharePercent, page);
+    spnMassDeleteShare->setObjectName(QStringLiteral("spnMassDeleteShare"));
+    spnMassDeleteShare->setSuffix(QStringLiteral(" %"));
+    grid->addWidget(lblMassDeleteShare, row, 1);
+    grid->addWidget(spnMassDeleteShare, row++, 2);
+    lblMassDeleteMinimum = new QLabel(page);
+    spnMassDeleteMinimum =
+        new TBoundedSpinBox(TMassDeletionLimits::kMinMinimum, TMassDeletionLimits::kMaxMinimum, page);
+    spnMassDeleteMinimum->setObjectName(QStringLiteral("spnMassDeleteMinimum"));
+    grid->addWidget(lblMassDeleteMinimum, row, 1);
+    grid->addWidget(spnMassDeleteMinimum, row++, 2);
+    lblMassDeletionHint = new QLabel(page);
+    lblMassDeletionHint->setWordWrap(true);
+    grid->addWidget(lblMassDeletionHint, row++, 1, 1, 2);
+    connect(spnMassDeleteShare, &QSpinBox::valueChanged, this, &TfrmProfile::UpdateEnabled);
+
     lblSyncDisks = Header(page);
     grid->addWidget(lblSyncDisks, row++, 0, 1, 3);
     lblSyncDiskSource = new QLabel(page);
@@ -388,6 +409,9 @@ QWidget* TfrmProfile::BuildZipPage() {
     spnZipCompression->setObjectName(QStringLiteral("spnZipCompression"));
     grid->addWidget(lblZipCompression, row, 0);
     grid->addWidget(spnZipCompression, row++, 1);
+    chkZipVerify = new QCheckBox(page);
+    chkZipVerify->setObjectName(QStringLiteral("chkZipVerify"));
+    grid->addWidget(chkZipVerify, row++, 1, 1, 3);
 
     lblVersions = Header(page);
     grid->addWidget(lblVersions, row++, 0, 1, 4);
@@ -497,6 +521,9 @@ QWidget* TfrmProfile::BuildFolderZipPage() {
     spnFzCompression->setObjectName(QStringLiteral("spnFzCompression"));
     grid->addWidget(lblFzCompression, row, 0);
     grid->addWidget(spnFzCompression, row++, 1);
+    chkFzVerify = new QCheckBox(page);
+    chkFzVerify->setObjectName(QStringLiteral("chkFzVerify"));
+    grid->addWidget(chkFzVerify, row++, 1, 1, 3);
 
     chkCleanFolder = new QCheckBox(page);
     chkCleanFolder->setObjectName(QStringLiteral("chkCleanFolder"));
@@ -687,6 +714,12 @@ void TfrmProfile::SetLanguageToForm() {
     chkSkipHidden->setText(t(Lng::lng_SetF_chkSkipHiddenSystem));
     chkSkipLarge->setText(t(Lng::lng_SetF_chkSkipLargeFiles));
     spnBigFileSize->setSuffix(t(Lng::lng_SetF_txtSizeUnitMB));
+    lblMassDeletion->setText(t(Lng::lng_SetF_lblMassDeletion));
+    lblMassDeleteShare->setText(t(Lng::lng_SetF_lblMassDeleteShare));
+    lblMassDeleteMinimum->setText(t(Lng::lng_SetF_lblMassDeleteMinimum));
+    lblMassDeletionHint->setText(t(Lng::lng_SetF_txtMassDeletion));
+    for (QCheckBox* c : {chkZipVerify, chkFzVerify})
+        c->setText(t(Lng::lng_SetF_chkVerifyArchive));
     for (QLabel* l : {lblSyncDisks, lblZipDisks, lblFzDisks})
         l->setText(t(Lng::lng_SetF_lblUseDisksID));
     for (QLabel* l : {lblSyncDiskSource, lblZipDiskSource, lblFzDiskSource})
@@ -954,6 +987,8 @@ void TfrmProfile::FillSync(const TSyncSettings& s) {
     chkSkipHidden->setChecked(s.nSkipHidden);
     chkSkipLarge->setChecked(s.nSkipBigFiles);
     spnBigFileSize->setValue(s.nBigFileSize);
+    spnMassDeleteShare->setValue(s.nMassDeleteShare);
+    spnMassDeleteMinimum->setValue(s.nMassDeleteMinimum);
     for (qsizetype i = 0; i + 1 < s.nValueList.size(); i += 2)
         AddSyncPairRow(s.nValueList.at(i), s.nValueList.at(i + 1));
     memExclude->setPlainText(s.nExcludeList.join(QLatin1Char('\n')));
@@ -968,6 +1003,7 @@ void TfrmProfile::FillZip(const TZip_Settings& s) {
     // A stored password is never shown; the placeholder only says there is one.
     edtZipPassword->setText(s.nPassword.isEmpty() ? QString() : kPasswordPlaceholder);
     spnZipCompression->setValue(s.nCompression);
+    chkZipVerify->setChecked(s.nVerifyArchive);
     chkUseVersion->setChecked(s.nUseVersions);
     (s.nItemsVersions ? rbItemsCount : rbItemsDays)->setChecked(true);
     spnVersions->setValue(s.nVersionsValue);
@@ -991,6 +1027,7 @@ void TfrmProfile::FillFolderZip(const TFolderZip_Settings& s) {
     edtFzStorage->setText(s.nSaveToFolder);
     edtFzPassword->setText(s.nPassword.isEmpty() ? QString() : kPasswordPlaceholder);
     spnFzCompression->setValue(s.nCompression);
+    chkFzVerify->setChecked(s.nVerifyArchive);
     chkCleanFolder->setChecked(s.nCleanFolder);
     (s.nDeleteToRecycle ? rbFzDelRecycle : rbFzDelPermanent)->setChecked(true);
     chkFzSpan->setChecked(s.nSpanningEnabled);
@@ -1029,6 +1066,8 @@ TSyncSettings TfrmProfile::SyncFromControls() const {
     s.nSkipHidden = chkSkipHidden->isChecked();
     s.nSkipBigFiles = chkSkipLarge->isChecked();
     s.nBigFileSize = spnBigFileSize->value();
+    s.nMassDeleteShare = spnMassDeleteShare->value();
+    s.nMassDeleteMinimum = spnMassDeleteMinimum->value();
     for (int i = 0; i < lstSyncPairs->count(); ++i)
         s.nValueList << lstSyncPairs->item(i)->data(kSourceRole).toString()
                      << lstSyncPairs->item(i)->data(kStorageRole).toString();
@@ -1044,6 +1083,7 @@ TZip_Settings TfrmProfile::ZipFromControls() const {
     s.nFilename = edtZipFilename->text().trimmed();
     s.nFolder = Folder(edtZipFolder->text());
     s.nCompression = spnZipCompression->value();
+    s.nVerifyArchive = chkZipVerify->isChecked();
     s.nUseVersions = chkUseVersion->isChecked();
     s.nItemsVersions = rbItemsCount->isChecked();
     s.nVersionsValue = spnVersions->value();
@@ -1067,6 +1107,7 @@ TFolderZip_Settings TfrmProfile::FolderZipFromControls() const {
     s.nSourceFolder = Folder(edtFzSource->text());
     s.nSaveToFolder = Folder(edtFzStorage->text());
     s.nCompression = spnFzCompression->value();
+    s.nVerifyArchive = chkFzVerify->isChecked();
     s.nCleanFolder = chkCleanFolder->isChecked();
     s.nDeleteToRecycle = rbFzDelRecycle->isChecked();
     s.nSpanningEnabled = chkFzSpan->isChecked();
@@ -1099,6 +1140,9 @@ TGeneralSettingsValues TfrmProfile::MainFromControls() const {
 
 void TfrmProfile::UpdateEnabled() {
     spnBigFileSize->setEnabled(chkSkipLarge->isChecked());
+    // A share of 0 turns the guard off, and the least count with it.
+    spnMassDeleteMinimum->setEnabled(spnMassDeleteShare->value() > 0);
+    lblMassDeleteMinimum->setEnabled(spnMassDeleteShare->value() > 0);
     rbItemsCount->setEnabled(chkUseVersion->isChecked());
     rbItemsDays->setEnabled(chkUseVersion->isChecked());
     spnVersions->setEnabled(chkUseVersion->isChecked());
@@ -1401,7 +1445,7 @@ bool TfrmProfile::ApplyProfile() {
     case TBackupClass::bcSync:
         sync = SyncFromControls();
         failure = CheckSyncSettings(sync);
-        numbers = {spnBigFileSize};
+        numbers = {spnBigFileSize, spnMassDeleteShare, spnMassDeleteMinimum};
         break;
     case TBackupClass::bcZip:
         zip = ZipFromControls();

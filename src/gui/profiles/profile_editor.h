@@ -170,6 +170,12 @@ private:
     QCheckBox* chkSkipHidden = nullptr;
     QCheckBox* chkSkipLarge = nullptr;
     TBoundedSpinBox* spnBigFileSize = nullptr;
+    QLabel* lblMassDeletion = nullptr;
+    QLabel* lblMassDeleteShare = nullptr;
+    TBoundedSpinBox* spnMassDeleteShare = nullptr;
+    QLabel* lblMassDeleteMinimum = nullptr;
+    TBoundedSpinBox* spnMassDeleteMinimum = nullptr;
+    QLabel* lblMassDeletionHint = nullptr;
     QLabel* lblSyncDisks = nullptr;
     QLabel* lblSyncDiskSource = nullptr;
     QLabel* lblSyncDiskStorage = nullptr;
@@ -193,6 +199,7 @@ private:
     QLineEdit* edtZipPassword = nullptr;
     QLabel* lblZipCompression = nullptr;
     TBoundedSpinBox* spnZipCompression = nullptr;
+    QCheckBox* chkZipVerify = nullptr;
     QLabel* lblVersions = nullptr;
     QCheckBox* chkUseVersion = nullptr;
     QRadioButton* rbItemsCount = nullptr;
@@ -223,6 +230,7 @@ private:
     QLineEdit* edtFzPassword = nullptr;
     QLabel* lblFzCompression = nullptr;
     TBoundedSpinBox* spnFzCompression = nullptr;
+    QCheckBox* chkFzVerify = nullptr;
     QCheckBox* chkCleanFolder = nullptr;
     QLabel* lblCleanFolder = nullptr;
     QLabel* lblFzDelete = nullptr;

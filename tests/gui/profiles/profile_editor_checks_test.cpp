@@ -97,6 +97,17 @@ const TBadInput kBadInputs[] = {
          QTest::keyClicks(spin, QStringLiteral("5"));
      },
      Lng::lib_lng_Dlg_Text_InvalidValue, 0, "spnBigFileSize"},
+    {"SyncMassDeleteShareAboveRange", TBackupClass::bcSync,
+     [](TAppContext& c, const TestSandbox& b) {
+         return StoredSync(c, {b.file(QStringLiteral("a/")), b.file(QStringLiteral("b/"))});
+     },
+     [](TfrmProfile& w, const TestSandbox&) {
+         auto* spin = Child<TBoundedSpinBox>(&w, "spnMassDeleteShare");
+         spin->setFocus();
+         spin->selectAll();
+         QTest::keyClicks(spin, QStringLiteral("100"));
+     },
+     Lng::lib_lng_Dlg_Text_InvalidValue, 0, "spnMassDeleteShare"},
     {"ZipEmptyTitle", TBackupClass::bcZip, nullptr, nullptr, Lng::lng_Dialog_InvalidTaskTitle, 0, "edtZipTitle"},
     {"ZipNoFolder", TBackupClass::bcZip, nullptr,
      [](TfrmProfile& w, const TestSandbox&) { Type(w, "edtZipTitle", QStringLiteral("Archive")); },

@@ -116,6 +116,8 @@ TEST(ProfileEditor, ASyncProfileIsCreatedSavedAndShownAgainWithTheSameValues) {
     EXPECT_EQ(Child<QPlainTextEdit>(&window, "memExclude")->toPlainText(),
               QStringLiteral("/System Volume Information/\n/$Recycle.Bin/\n/RECYCLER/\n/RECYCLED/"));
     EXPECT_EQ(Child<QLineEdit>(&window, "edtSyncDiskSource")->text(), QStringLiteral("Disabled"));
+    EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnMassDeleteShare")->value(), 50);
+    EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnMassDeleteMinimum")->value(), 20);
 
     TypeInto(Child<QLineEdit>(&window, "edtSyncTitle"), QStringLiteral("Documents"));
     Click(&window, "chkSyncAutoMode");
@@ -124,6 +126,12 @@ TEST(ProfileEditor, ASyncProfileIsCreatedSavedAndShownAgainWithTheSameValues) {
     Click(&window, "chkSkipHidden");
     Click(&window, "chkSkipLarge");
     SetSpin(&window, "spnBigFileSize", 512);
+    // A share of 0 turns the guard off, and its least count with it.
+    SetSpin(&window, "spnMassDeleteShare", 0);
+    EXPECT_FALSE(Child<TBoundedSpinBox>(&window, "spnMassDeleteMinimum")->isEnabled());
+    SetSpin(&window, "spnMassDeleteShare", 30);
+    EXPECT_TRUE(Child<TBoundedSpinBox>(&window, "spnMassDeleteMinimum")->isEnabled());
+    SetSpin(&window, "spnMassDeleteMinimum", 5);
     window.findChild<QListWidget*>(QStringLiteral("lstItems"))->setCurrentRow(1);
     AnswerTwoFolders(src, dst, &window);
     Click(&window, "btnSyncAdd");
@@ -156,6 +164,8 @@ TEST(ProfileEditor, ASyncProfileIsCreatedSavedAndShownAgainWithTheSameValues) {
     EXPECT_FALSE(Child<QCheckBox>(&again, "chkSkipHidden")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(&again, "chkSkipLarge")->isChecked());
     EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnBigFileSize")->value(), 512);
+    EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnMassDeleteShare")->value(), 30);
+    EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnMassDeleteMinimum")->value(), 5);
     EXPECT_EQ(ListTexts(Child<QListWidget>(&again, "lstSyncPairs")), QStringList{src + QLatin1Char('\n') + dst});
     EXPECT_EQ(Child<QPlainTextEdit>(&again, "memExclude")->toPlainText(), QStringLiteral("*.tmp\n/Cache/"));
     again.hide();
@@ -174,6 +184,7 @@ TEST(ProfileEditor, AnArchiveBackupIsCreatedSavedAndShownAgainWithTheSameValues)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Add new profile - Zip-archive"));
     EXPECT_EQ(Child<QLineEdit>(&window, "edtZipFilename")->text(), QStringLiteral("Filename.zip"));
     EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnZipCompression")->value(), 7);
+    EXPECT_TRUE(Child<QCheckBox>(&window, "chkZipVerify")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>(&window, "chkUseVersion")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(&window, "rbItemsCount")->isChecked());
     EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnVersions")->value(), 30);
@@ -197,6 +208,7 @@ TEST(ProfileEditor, AnArchiveBackupIsCreatedSavedAndShownAgainWithTheSameValues)
     EXPECT_EQ(name->text(), QStringLiteral("photos_%Y-%M-%D.zip"));
     TypeInto(Child<QLineEdit>(&window, "edtZipPassword"), QStringLiteral("secret"));
     SetSpin(&window, "spnZipCompression", 9);
+    Click(&window, "chkZipVerify");
     Click(&window, "chkUseVersion");
     Click(&window, "rbItemsDays");
     SetSpin(&window, "spnVersions", 14);
@@ -236,6 +248,7 @@ TEST(ProfileEditor, AnArchiveBackupIsCreatedSavedAndShownAgainWithTheSameValues)
     EXPECT_EQ(Child<QLineEdit>(&again, "edtZipPassword")->text().size(), TfrmProfile::kPasswordPlaceholderLength);
     EXPECT_NE(Child<QLineEdit>(&again, "edtZipPassword")->text(), QStringLiteral("secret"));
     EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnZipCompression")->value(), 9);
+    EXPECT_FALSE(Child<QCheckBox>(&again, "chkZipVerify")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(&again, "chkUseVersion")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(&again, "rbItemsDays")->isChecked());
     EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnVersions")->value(), 14);
@@ -260,6 +273,8 @@ TEST(ProfileEditor, AFolderArchivingJobIsCreatedSavedAndShownAgainWithTheSameVal
     TypeInto(Child<QLineEdit>(&window, "edtFzSource"), f.box.file(QStringLiteral("projects")));
     TypeInto(Child<QLineEdit>(&window, "edtFzStorage"), f.box.file(QStringLiteral("archives")));
     SetSpin(&window, "spnFzCompression", 3);
+    EXPECT_TRUE(Child<QCheckBox>(&window, "chkFzVerify")->isChecked());
+    Click(&window, "chkFzVerify");
     Click(&window, "chkCleanFolder");
     EXPECT_TRUE(Child<QRadioButton>(&window, "rbFzDelRecycle")->isEnabled());
     Click(&window, "rbFzDelPermanent");
@@ -280,6 +295,7 @@ TEST(ProfileEditor, AFolderArchivingJobIsCreatedSavedAndShownAgainWithTheSameVal
     EXPECT_EQ(Child<QLineEdit>(&again, "edtFzSource")->text(), f.box.file(QStringLiteral("projects/")));
     EXPECT_EQ(Child<QLineEdit>(&again, "edtFzStorage")->text(), f.box.file(QStringLiteral("archives/")));
     EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnFzCompression")->value(), 3);
+    EXPECT_FALSE(Child<QCheckBox>(&again, "chkFzVerify")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(&again, "chkCleanFolder")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(&again, "rbFzDelPermanent")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(&again, "chkFzSpan")->isChecked());
