@@ -51,3 +51,7 @@ write_profile() {
 }
 
 seconds() { date +%s.%N; }
+
+# The load average over 1, 5 and 15 minutes, printed beside every figure:
+# on a shared machine it tells how far the wall times can be trusted.
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }

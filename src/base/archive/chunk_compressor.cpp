@@ -2,30 +2,64 @@
 
 #include <zlib.h>
 
+#ifdef NORVANE_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 namespace archive {
 
-// One deflate state, reset for every chunk.
+namespace {
+
+std::uint32_t Crc32Of(const unsigned char* data, std::size_t size) {
+#ifdef NORVANE_HAVE_LIBDEFLATE
+    return libdeflate_crc32(0, data, size);
+#else
+    return static_cast<std::uint32_t>(crc32_z(0, data, size));
+#endif
+}
+
+} // namespace
+
+// One deflate state, reset for every chunk, and (where libdeflate is built
+// in) a one-call compressor for entries whose whole data is one chunk.
 class ChunkCompressor::Deflater {
 public:
     explicit Deflater(int level) : fLevel(level) {
         if (fLevel > 0)
             fReady = deflateInit2(&fStream, fLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+#ifdef NORVANE_HAVE_LIBDEFLATE
+        // Its levels 1 to 9 stand where zlib's do, a little smaller and much faster.
+        if (fLevel > 0)
+            fWhole = libdeflate_alloc_compressor(fLevel);
+#endif
     }
     ~Deflater() {
         if (fReady)
             deflateEnd(&fStream);
+#ifdef NORVANE_HAVE_LIBDEFLATE
+        if (fWhole)
+            libdeflate_free_compressor(fWhole);
+#endif
     }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
     void Run(CompressJob& job) {
         job.error.clear();
-        job.crc = static_cast<std::uint32_t>(crc32_z(0, job.input.data(), job.inputSize));
+        job.crc = Crc32Of(job.input.data(), job.inputSize);
         if (fLevel == 0) {
             job.output.clear();
             job.outputSize = 0;
             return;
         }
+#ifdef NORVANE_HAVE_LIBDEFLATE
+        // A chunk that is the entry's whole data needs no dictionary and no
+        // flush point, which is all libdeflate cannot do.
+        if (fWhole && job.finish && job.dictionary.empty()) {
+            RunWhole(job);
+            return;
+        }
+#endif
         if (!fReady || deflateReset(&fStream) != Z_OK) {
             job.error = "cannot start the compression";
             return;
@@ -60,6 +94,20 @@ public:
     }
 
 private:
+#ifdef NORVANE_HAVE_LIBDEFLATE
+    void RunWhole(CompressJob& job) {
+        const std::size_t bound = libdeflate_deflate_compress_bound(fWhole, job.inputSize);
+        if (job.output.size() < bound)
+            job.output.resize(bound);
+        job.outputSize = libdeflate_deflate_compress(fWhole, job.input.data(), job.inputSize, job.output.data(),
+                                                     job.output.size());
+        // The bound always holds the result; nothing written means a fault.
+        if (job.outputSize == 0)
+            job.error = "compression failed";
+    }
+    libdeflate_compressor* fWhole = nullptr;
+#endif
+
     int fLevel;
     z_stream fStream{};
     bool fReady = false;
