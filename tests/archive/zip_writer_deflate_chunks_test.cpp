@@ -8,9 +8,10 @@ using namespace archive_test;
 
 // An entry whose data fits in one read chunk is deflated in one call, a
 // longer one in chunks primed with the chunk before; the chunk size depends
-// on the level. Files just below, at and just above it (and empty and tiny
-// ones), of text and of incompressible bytes, must come back whole from
-// every reader, in plain, encrypted and split archives.
+// on the level, and data that would hardly shrink goes into stored blocks.
+// Files just below, at and just above the chunk size (and empty and tiny
+// ones), of text, of noise and of both, must come back whole from every
+// reader, in plain, encrypted and split archives.
 
 namespace {
 
@@ -40,6 +41,8 @@ std::map<std::string, std::string> SourceFiles(int level) {
         files[name + ".txt"] = TextBytes(size, static_cast<unsigned>(size));
         // Half text, half noise: the noise ends the chunk, across the boundary.
         files[name + ".mix"] = TextBytes(size / 2, 7) + RandomBytes(size - size / 2, static_cast<unsigned>(size));
+        // Noise only, as photos and compressed archives are: it goes into stored blocks.
+        files[name + ".bin"] = RandomBytes(size, static_cast<unsigned>(size + 1));
     }
     return files;
 }
