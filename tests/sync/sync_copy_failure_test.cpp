@@ -180,3 +180,42 @@ TEST_F(PooledCopyFailureTest, ExactlyTheFilesThatFailedStayListedWithTheirError)
     }
     EXPECT_TRUE(sync.LastErrorText().contains(dst() + "d4/f4.txt: ")) << sync.LastErrorText().toStdString();
 }
+
+// A stop while small files are copied on the helper threads: what was
+// copied is whole and gone from the result list, what was not stays listed
+// without an error, and no temporary file is left.
+TEST_F(PooledCopyFailureTest, AStopLeavesWholeCopiesAndListsExactlyTheRest) {
+    for (int i = 0; i < 3000; ++i)
+        Write(src() + QStringLiteral("d%1/f%2.txt").arg(i % 40).arg(i), QByteArray::number(i).repeated(20));
+    TLumo_Sync& sync = MakeSync();
+    TTaskQueue& queue = ctx->TaskQueue();
+    bool aborted = false;
+    // The 40 folders come first (numbers 1 to 40): the stop comes once files are being copied.
+    QObject receiver;
+    QObject::connect(&ctx->Events(), &TEngineEvents::resultRowsRemoved, &receiver,
+                     [&](const QString&, const QList<quint32>& ids) {
+                         if (!aborted && !ids.isEmpty() && ids.back() > 40) {
+                             aborted = true;
+                             queue.AbortTask(*sync.Profile());
+                         }
+                     });
+    queue.RunTask(*sync.Profile(), false);
+    ServeMainThreadWhile([&] { return !queue.IsEmpty(); });
+    ASSERT_TRUE(aborted);
+    std::set<QString> listed;
+    for (const auto& element : sync.ResultElements()) {
+        listed.insert(element->SepPath);
+        EXPECT_FALSE(element->Error) << element->SepPath.toStdString();
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const QString path = QStringLiteral("d%1/f%2.txt").arg(i % 40).arg(i);
+        const bool copied = QFileInfo::exists(dst() + path);
+        EXPECT_NE(copied, listed.count(path) == 1) << path.toStdString();
+        if (copied) {
+            EXPECT_EQ(Read(dst() + path), QByteArray::number(i).repeated(20)) << path.toStdString();
+        }
+    }
+    for (const QString& name : FilesBelow(dst()))
+        EXPECT_FALSE(name.contains(QLatin1String(kSyncTempPrefix))) << name.toStdString();
+    EXPECT_EQ(sync.LastError(), TLumo_Error::feNone);
+}

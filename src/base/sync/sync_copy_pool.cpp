@@ -55,7 +55,10 @@ void TCopyPool::Work() {
         fChanged.notify_all();
         TDone done;
         done.index = job.index;
-        done.outcome = CopyFileInto(*job.folder, job.source, job.name, job.size, fStop, {}, nullptr, &done.why);
+        // After a stop the copies still queued are not begun.
+        done.outcome = fStop.load(std::memory_order_relaxed)
+                           ? TCopyOutcome::Stopped
+                           : CopyFileInto(*job.folder, job.source, job.name, job.size, fStop, {}, nullptr, &done.why);
         job = TJob{};
         lock.lock();
         --fBusy;

@@ -493,6 +493,9 @@ void TSyncThread::QueueFileEntry(TCopyPool& pool, std::size_t index) {
 
 void TSyncThread::TakeFinishedCopies(std::vector<TCopyPool::TDone> done) {
     for (TCopyPool::TDone& copy : done) {
+        // A copy the stop cut short or never began leaves its entry as it was, not done.
+        if (copy.outcome == TCopyOutcome::Stopped)
+            continue;
         TRunEntry& entry = fSourceList[copy.index];
         if (!copy.why.isEmpty())
             NoteCopyProblem(copy.why);
