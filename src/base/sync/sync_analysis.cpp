@@ -134,6 +134,15 @@ bool CompareScans(TPairScans& scans, const TKeptTrees& keptSource, const TKeptTr
         MarkNonParticipants(scan.source, scan.sourceRoot, keptSource);
         MarkNonParticipants(scan.storage, scan.storageRoot, keptStorage);
     }
+    // Room for every entry up front: what is never used is never touched, and
+    // a first run over a million files is spared the copies of a growing list.
+    std::size_t sourceEntries = 0, storageEntries = 0;
+    for (const TPairScan& scan : scans) {
+        sourceEntries += scan.source.Entries.size();
+        storageEntries += scan.storage.Entries.size();
+    }
+    changed.reserve(changed.size() + sourceEntries);
+    unmatched.reserve(unmatched.size() + storageEntries);
     for (std::size_t s = 0; s < scans.size(); ++s)
         if (!CompareOnePair(scans[s], s, checkDateAndSize, stop, changed))
             return false;

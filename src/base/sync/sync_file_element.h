@@ -33,19 +33,20 @@ public:
 
 // One entry a run copies or deletes, and one row of the result list: a new
 // or changed source entry or a storage entry to delete, named by its place
-// in the run's listings (TPairScan) rather than by a path of its own. 16
+// in the run's listings (TPairScan) rather than by a path of its own. 12
 // bytes, so that a first run over a million files keeps its paths once.
 struct TRunEntry {
     std::uint32_t Entry = 0; // in the listing of its side
+    std::uint32_t Id = 0;    // the entry's number in its run (ResultId), from 1
     std::uint16_t Scan = 0;  // its pair's place among the run's scans
-    bool StorageSide = false;
-    bool Error = false;
     std::uint8_t StatusValue = 0;
+    bool StorageSide : 1 = false;
+    bool Error : 1 = false;
     // The run is through with it (copied, made or deleted); in the result
     // list, a row taken out.
-    bool Done = false;
-    std::uint32_t Id = 0;    // the entry's number in its run (ResultId), from 1
+    bool Done : 1 = false;
 
     TLumo_FileStatus Status() const { return static_cast<TLumo_FileStatus>(StatusValue); }
     void SetStatus(TLumo_FileStatus status) { StatusValue = static_cast<std::uint8_t>(status); }
 };
+static_assert(sizeof(TRunEntry) == 12);

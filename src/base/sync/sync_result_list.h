@@ -9,7 +9,7 @@
 #include <vector>
 
 // The entries of the last analysis not yet done, in the order found: one
-// 16-byte row per entry over the listings of the run that found them, which
+// 12-byte row per entry over the listings of the run that found them, which
 // the list shares with that run, so a first run over a million files holds
 // its paths once. Reading a row gives the entry's values. Entries leave it
 // one at a time as they are done. Main thread only.
