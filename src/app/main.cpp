@@ -6,6 +6,7 @@
 #include "app/resident_engine.h"
 #include "app/settings_loader.h"
 #include "main_window_host.h"
+#include "program_info.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_clock.h"
 
@@ -48,6 +49,8 @@ int ForwardToRunningInstance(int argc, char** argv, const QStringList& parameter
 // in their fixed order, then the window.
 int main(int argc, char** argv) {
     const QStringList parameters = Parameters(argc, argv);
+    if (const auto status = AnswerInfoRequest(parameters))
+        return *status;
     const bool forceLoad = IsForceLoad(parameters);
     bool portable = false;
     const TAppPaths paths = DefaultAppPaths(&portable);
@@ -82,6 +85,8 @@ int main(int argc, char** argv) {
     hooks.EditorOpen = [&window] { return window.EditorOpen(); };
     hooks.Quit = [&window] { window.Close(); };
     hooks.TrayAnimation = [&window](bool running) { window.SetTrayAnimation(running); };
+    hooks.AutoUpdateCheck = [&window] { window.AutoUpdateCheck(); };
+    hooks.ProfilesAdded = [&window](const QStringList& uids) { window.AddProfileRows(uids); };
     TResidentEngine engine(context, hooks);
     window.OnHiddenChanged = [&engine](bool hidden) { engine.SetMainFormHidden(hidden); };
 

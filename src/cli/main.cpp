@@ -2,6 +2,7 @@
 #include "app/app_paths.h"
 #include "app/data_folder_lock.h"
 #include "app/settings_loader.h"
+#include "cli/cli_changes.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
 #include "cli/cli_runs.h"
@@ -9,6 +10,7 @@
 #include "cli/cli_signals.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_clock.h"
+#include "util/version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
         err << "norvane-backup-cli: " << error << '\n' << CliUsage();
         return kExitUsage;
     }
+    if (options->Help || options->Version) {
+        out << (options->Help ? CliUsage() : QStringLiteral("norvane-backup-cli %1\n").arg(BuildVersionText()));
+        return 0;
+    }
 
     bool portable = false;
     TAppPaths paths = DefaultAppPaths(&portable);
@@ -38,15 +44,31 @@ int main(int argc, char** argv) {
     const bool runs = options->Command == QLatin1String("analyse") || options->Command == QLatin1String("run");
     const bool serve = options->Command == QLatin1String("serve");
     const bool onlyScan = options->Command == QLatin1String("analyse");
+    const bool importing = options->Command == QLatin1String("import");
+    const bool deleting = options->Command == QLatin1String("delete");
+    const bool writes = runs || serve || importing || deleting;
+
+    // The file to import is read first: a name the holder of the folder may
+    // not see the same way, or standard input.
+    QByteArray importFile;
+    if (importing) {
+        auto bytes = ReadImportFile(options->Arguments.first(), error);
+        if (!bytes) {
+            err << "norvane-backup-cli: " << error << '\n';
+            err.flush();
+            return kExitUsage;
+        }
+        importFile = std::move(*bytes);
+    }
 
     // Whoever will write the settings holds the data folder first; list and
     // export only read.
-    // Runs and serve end on SIGINT/SIGTERM in their own way; list and export keep the default.
+    // Runs and serve end on SIGINT/SIGTERM in their own way; the other commands keep the default.
     std::optional<TStopSignals> stopSignals;
     if (runs || serve)
         stopSignals.emplace();
     TDataFolderLock lock;
-    if (runs || serve) {
+    if (writes) {
         switch (lock.TryTake(paths.DataFolder)) {
         case TDataFolderLock::State::Taken: break;
         case TDataFolderLock::State::Held:
@@ -56,8 +78,11 @@ int main(int argc, char** argv) {
                 err.flush();
                 return kExitFolderHeld;
             } else {
-                const int status = ForwardRuns(paths.DataFolder, options->Arguments, onlyScan, options->Entries,
-                                               stopSignals->Requested(), out, err);
+                const int status =
+                    importing  ? ForwardImport(paths.DataFolder, importFile, options->Arguments.first(), out, err)
+                    : deleting ? ForwardDelete(paths.DataFolder, options->Arguments, out, err)
+                               : ForwardRuns(paths.DataFolder, options->Arguments, onlyScan, options->Entries,
+                                             stopSignals->Requested(), out, err);
                 out.flush();
                 err.flush();
                 return status;
@@ -68,7 +93,7 @@ int main(int argc, char** argv) {
                 err.flush();
                 return kExitFolderHeld;
             }
-            break; // nobody can write there; the run reports what fails
+            break; // nobody can write there; the run or the save reports what fails
         }
     }
 
@@ -87,6 +112,10 @@ int main(int argc, char** argv) {
     else if (runs)
         status = CommandRuns(context, options->Arguments, onlyScan, options->Entries, stopSignals->Requested(), out,
                              err);
+    else if (importing)
+        status = CommandImport(context, importFile, options->Arguments.first(), out, err);
+    else if (deleting)
+        status = CommandDelete(context, options->Arguments, out, err);
     else if (serve)
         status = CommandServe(context, stopSignals->Requested(), err);
     out.flush();

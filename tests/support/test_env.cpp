@@ -18,20 +18,24 @@ void setOrUnset(const char* name, const QByteArray& value) {
 TestSandbox::TestSandbox()
     : fOldHome(qgetenv("HOME")),
       fOldConfig(qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ? qgetenv("XDG_CONFIG_HOME") : QByteArray()),
-      fOldData(qEnvironmentVariableIsSet("XDG_DATA_HOME") ? qgetenv("XDG_DATA_HOME") : QByteArray()) {
+      fOldData(qEnvironmentVariableIsSet("XDG_DATA_HOME") ? qgetenv("XDG_DATA_HOME") : QByteArray()),
+      fOldCache(qEnvironmentVariableIsSet("XDG_CACHE_HOME") ? qgetenv("XDG_CACHE_HOME") : QByteArray()) {
     if (!fDir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
     QDir(fDir.path()).mkpath("home/.config");
     QDir(fDir.path()).mkpath("home/.local/share");
+    QDir(fDir.path()).mkpath("home/.cache");
     qputenv("HOME", QFile::encodeName(fDir.path() + "/home"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(fDir.path() + "/home/.config"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(fDir.path() + "/home/.local/share"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(fDir.path() + "/home/.cache"));
 }
 
 TestSandbox::~TestSandbox() {
     setOrUnset("HOME", fOldHome);
     setOrUnset("XDG_CONFIG_HOME", fOldConfig);
     setOrUnset("XDG_DATA_HOME", fOldData);
+    setOrUnset("XDG_CACHE_HOME", fOldCache);
 }
 
 QString TestSandbox::path() const { return fDir.path(); }

@@ -6,8 +6,9 @@
 
 #include <memory>
 
-// A temporary folder for one test. HOME and the XDG folders point into it for
-// the test's lifetime, so no test ever touches the real home folder.
+// A temporary folder for one test. HOME and the XDG folders (config, data,
+// cache) point into it for the test's lifetime, so no test ever touches the
+// real home folder.
 class TestSandbox {
 public:
     TestSandbox();
@@ -26,5 +27,5 @@ public:
 
 private:
     QTemporaryDir fDir;
-    QByteArray fOldHome, fOldConfig, fOldData;
+    QByteArray fOldHome, fOldConfig, fOldData, fOldCache;
 };

@@ -180,6 +180,15 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_Scheduler_chkExpiredTask, "Выполнить просроченную задачу"},
     {Lng::lng_MF_NotAvailableYet, "Это окно пока недоступно."},
     {Lng::lng_MF_TrayUnavailable, "На этом рабочем столе нет области уведомлений: окно сворачивается на панель задач."},
+    {Lng::lng_FileOp_TitleCopy, "Копирование"},
+    {Lng::lng_FileOp_TitleMove, "Перемещение"},
+    {Lng::lng_FileOp_TitleTrash, "Перемещение в корзину"},
+    {Lng::lng_FileOp_Progress, "%s (%d из %d)"},
+    {Lng::lng_FileOp_ConflictTitle, "Конфликт имён"},
+    {Lng::lng_FileOp_ConflictText, "В папке назначения уже есть «%s». Заменить его копируемым или перемещаемым элементом?"},
+    {Lng::lng_FileOp_btnReplace, "Заменить"},
+    {Lng::lng_FileOp_btnSkip, "Пропустить"},
+    {Lng::lng_FileOp_Failures, "Выполнено не всё:"},
     {Lng::lng_AboutForm_Beta, " бета"},
 };
 
@@ -250,6 +259,8 @@ const TBuiltinText kRussianLibraryTexts[] = {
     {Lng::lib_lng_Update_ForceNewBetaVersion,
      "Доступна новая бета-версия приложения - %s (%s). Новая версия будет загружена, и установщик запустится "
      "автоматически."},
+    {Lng::lib_lng_Update_NoAddress,
+     "Сервер обновлений не задан. Добавьте строку UpdateCheckURL=https://... в раздел Main файла Backup.ini."},
     {Lng::lib_lng_Dlg_Title_Warning, "Внимание"},
     {Lng::lib_lng_Dlg_Title_ChooseFile, "Выбор файла"},
     {Lng::lib_lng_Dlg_Title_ChooseFolder, "Выбор папки"},

@@ -397,7 +397,17 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("Global", lng_Global_ErrStSameNameButCase),
     LNG_VARIABLE("MainForm", lng_MF_NotAvailableYet),
     LNG_VARIABLE("MainForm", lng_MF_TrayUnavailable),
+    LNG_VARIABLE("FileOperation", lng_FileOp_TitleCopy),
+    LNG_VARIABLE("FileOperation", lng_FileOp_TitleMove),
+    LNG_VARIABLE("FileOperation", lng_FileOp_TitleTrash),
+    LNG_VARIABLE("FileOperation", lng_FileOp_Progress),
+    LNG_VARIABLE("FileOperation", lng_FileOp_ConflictTitle),
+    LNG_VARIABLE("FileOperation", lng_FileOp_ConflictText),
+    LNG_VARIABLE("FileOperation", lng_FileOp_btnReplace),
+    LNG_VARIABLE("FileOperation", lng_FileOp_btnSkip),
+    LNG_VARIABLE("FileOperation", lng_FileOp_Failures),
     LNG_VARIABLE("AboutForm", lng_AboutForm_Beta),
+    LNG_VARIABLE("lib_lng_Update", lib_lng_Update_NoAddress),
 }};
 
 #undef LNG_VARIABLE

@@ -32,8 +32,8 @@ TSyncFileElement ValuesOf(const TPairScans& scans, const TRunEntry& entry) {
 
 TResultRow RowOf(const TPairScans& scans, const TRunEntry& entry) {
     const TLumo_ListedEntry& listed = scans[entry.Scan].Side(entry.StorageSide).Entries[entry.Entry];
-    return TResultRow{entry.Id, RelativePathOf(scans, entry), listed.IsFolder(), entry.Status(), listed.Size,
-                      entry.Error};
+    return TResultRow{entry.Id,    RelativePathOf(scans, entry), listed.IsFolder(),
+                      entry.Status(), listed.Size,  entry.Error, scans[entry.Scan].Root(entry.StorageSide)};
 }
 
 namespace {

@@ -318,6 +318,11 @@ void TSyncThread::NoteCopyProblem(const QString& why) {
         fProblems << why;
 }
 
+void TSyncThread::CountCopied(qint64 bytesInFile) {
+    const TSyncRunState& task = fSyncThread;
+    Meter().SetPart({fFilesCopied, fFilesToCopy, task.fResultAllNewCopied + bytesInFile, task.fResultAllNewFilesSize});
+}
+
 void TSyncThread::DropDone(TRunEntry& entry) {
     fBatch->RemoveRow(entry);
     entry.Done = true;
@@ -325,6 +330,11 @@ void TSyncThread::DropDone(TRunEntry& entry) {
 
 void TSyncThread::CopyPhase() {
     PublishStatus(TLumo_Operation::fsCopy);
+    // The analysis counts the new folders with the files; the copy's progress counts files.
+    fFilesToCopy = std::count_if(fSourceList.begin(), fSourceList.end(), [this](const TRunEntry& entry) {
+        return !(*fListings)[entry.Scan].source.Entries[entry.Entry].IsFolder();
+    });
+    CountCopied(0);
     // Only the deletion phase asks what was written: a run with nothing to
     // delete records nothing (a first run over a million files would keep a
     // million of them and examine every folder once more).
@@ -454,9 +464,10 @@ void TSyncThread::CopyFileEntry(TRunEntry& entry) {
     QString why;
     const TCopyOutcome outcome = CopyFileInto(
         *fTargetFolder, fSourceFolder + name, name, listed.Size, fAbortIt,
-        [this](quint8 percent) {
+        [this, &listed](quint8 percent) {
             fProgress = percent;
             PublishProgress();
+            CountCopied(listed.Size * percent / 100);
         },
         fRecordWritten ? &fWritten : nullptr, &why);
     if (!why.isEmpty())
@@ -466,7 +477,7 @@ void TSyncThread::CopyFileEntry(TRunEntry& entry) {
     entry.Error = outcome != TCopyOutcome::Copied;
     entry.SetStatus(kept);
 
-    CountCopied(listed.Size);
+    AddCopied(listed.Size);
     if (entry.Error)
         fBatch->RefreshRow(entry);
     else {
@@ -476,9 +487,11 @@ void TSyncThread::CopyFileEntry(TRunEntry& entry) {
     fNowEntry = nullptr;
 }
 
-void TSyncThread::CountCopied(qint64 size) {
+void TSyncThread::AddCopied(qint64 size) {
     TSyncRunState& task = fSyncThread;
     task.fResultAllNewCopied += size;
+    ++fFilesCopied;
+    CountCopied(0);
     fProgressFull = PercentOf(task.fResultAllNewCopied, task.fResultAllNewFilesSize);
     PublishProgress();
 }
@@ -500,7 +513,7 @@ void TSyncThread::TakeFinishedCopies(std::vector<TCopyPool::TDone> done) {
         if (!copy.why.isEmpty())
             NoteCopyProblem(copy.why);
         entry.Error = copy.outcome != TCopyOutcome::Copied;
-        CountCopied((*fListings)[entry.Scan].source.Entries[entry.Entry].Size);
+        AddCopied((*fListings)[entry.Scan].source.Entries[entry.Entry].Size);
         if (entry.Error) {
             fBatch->RefreshRow(entry);
         } else {

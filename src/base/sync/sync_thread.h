@@ -57,7 +57,7 @@ private:
     // Takes over the pool's finished copies: rows, errors and statistics.
     void TakeFinishedCopies(std::vector<TCopyPool::TDone> done);
     // What every copied file adds to the statistics and the overall progress.
-    void CountCopied(qint64 size);
+    void AddCopied(qint64 size);
     QString FullPathOf(const TRunEntry& entry) const;
     void DeletionPhase();
     void DeleteToTrash();
@@ -71,6 +71,9 @@ private:
     // Keeps the cause of a failed copy for the run's error text; after the
     // first few the rest are left to the rows, which stay listed with their error.
     void NoteCopyProblem(const QString& why);
+    // The copy phase's files and bytes for whoever shows progress, with
+    // bytesInFile of the file being copied.
+    void CountCopied(qint64 bytesInFile);
 
     // The task object, the profile and the context: main thread only (inside RunOnMainThread).
     TLumo_Sync& fTask;
@@ -111,6 +114,8 @@ private:
     std::uint32_t fRootScan = UINT32_MAX;
     os::HeldFolder fStorageRoot;
     qsizetype fCopyProblems = 0;
+    qint64 fFilesToCopy = 0;
+    qint64 fFilesCopied = 0;
     // What the analysis must leave alone, and the texts naming why.
     TKeptTrees fKeptSource;
     TKeptTrees fKeptStorage;
