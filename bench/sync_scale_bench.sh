@@ -42,7 +42,7 @@ fi
 command -v rsync >/dev/null || { echo "rsync is not installed (scripts/install-deps.sh)"; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed"; exit 1; }
 
-WORK=${BENCH_DIR:-$(mktemp -d)}
+WORK=$(realpath -m "${BENCH_DIR:-$(mktemp -d)}") # absolute: the profile names its folders by it
 mkdir -p "$WORK"
 if [ "$KEEP" -eq 0 ]; then trap 'rm -rf "$WORK"' EXIT; fi
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
