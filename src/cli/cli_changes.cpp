@@ -4,6 +4,7 @@
 #include "app/instance_record.h"
 #include "app/tool_commands.h"
 #include "cli/cli_serve.h"
+#include "settings/settings_archive.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -42,9 +43,20 @@ std::optional<QByteArray> ReadImportFile(const QString& path, QString& error) {
         error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    QByteArray bytes = file.readAll();
+    // No settings file comes near the bound; reading past it would let a
+    // device or a huge file fill the memory before anything is checked.
+    QByteArray bytes;
+    for (QByteArray part; bytes.size() <= kMaxSettingsArchiveEntrySize &&
+                          !(part = file.read(kMaxSettingsArchiveEntrySize + 1 - bytes.size())).isEmpty();)
+        bytes += part;
     if (file.error() != QFileDevice::NoError) {
         error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    if (bytes.size() > kMaxSettingsArchiveEntrySize) {
+        error = QStringLiteral("%1: larger than %2 bytes, too large for a settings file; nothing was imported")
+                    .arg(path)
+                    .arg(kMaxSettingsArchiveEntrySize);
         return std::nullopt;
     }
     return bytes;

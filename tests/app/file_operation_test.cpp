@@ -269,3 +269,85 @@ TEST_F(FileOperationTest, TrashMovesEachItemIntoTheUsersTrash) {
     EXPECT_EQ(TreeListing(trash + "Old"), before);
     EXPECT_TRUE(QFileInfo::exists(trash + "Older"));
 }
+
+TEST_F(FileOperationTest, AFolderHoldingTheItemIsNeverReplacedByIt) {
+    // Replacing Outer with Outer/Outer would remove the item itself together
+    // with everything beside it in Outer.
+    MakeItem(Source() + "/Outer/Outer", "inner");
+    archive_test::WriteFile(Native(Source() + "/Outer/beside.txt"), "beside");
+    const QString before = TreeListing(Source());
+    for (const TFileOperationKind kind : {TFileOperationKind::Copy, TFileOperationKind::Move}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TFileOperation operation(kind, {Source() + "/Outer/Outer"}, Source() + "/");
+        operation.AskConflict = [](const QString&) { return TConflictAnswer::Replace; };
+        const TFileOperationReport report = operation.Run(noStop);
+        EXPECT_TRUE(report.Done.isEmpty());
+        ASSERT_EQ(report.Failures.size(), 1);
+        EXPECT_TRUE(report.Failures.first().contains("inside")) << report.Failures.first().toStdString();
+        EXPECT_EQ(TreeListing(Source()), before);
+    }
+}
+
+TEST_F(FileOperationTest, AFileEditedAfterItsCopyKeepsAMoveFromRemovingIt) {
+    const TmpfsMount other(Target());
+    if (!other.mounted())
+        GTEST_SKIP() << other.why().toStdString();
+    const QString item = Source() + "/Report";
+    QDir().mkpath(item);
+    const QStringList names = {"one.bin", "two.bin"};
+    for (const QString& name : names)
+        archive_test::WriteFile(Native(item + "/" + name), std::string(100000, 'o'));
+    TFileOperation move(TFileOperationKind::Move, {item}, Target());
+    // While the second file is copied, the first one (whole in the copy by
+    // then) is saved again with other bytes of the same size, as an editor would.
+    QString edited;
+    move.Progress = [&](const TFileOperationProgress& progress) {
+        if (progress.ItemPercent <= 50 || !edited.isEmpty())
+            return;
+        const QStringList temps = QDir(Target()).entryList({".nvtransfer-new-*"}, QDir::AllEntries | QDir::Hidden);
+        ASSERT_EQ(temps.size(), 1);
+        for (const QString& name : names)
+            if (QFileInfo::exists(Target() + temps.first() + "/" + name))
+                edited = item + "/" + name;
+        ASSERT_FALSE(edited.isEmpty());
+        archive_test::WriteFile(Native(edited), std::string(100000, 'e'));
+        const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ::utimensat(AT_FDCWD, Native(edited).c_str(), times, 0);
+    };
+    const TFileOperationReport report = move.Run(noStop);
+    ASSERT_FALSE(edited.isEmpty());
+    EXPECT_TRUE(report.Done.isEmpty());
+    ASSERT_EQ(report.Failures.size(), 1);
+    EXPECT_TRUE(report.Failures.first().startsWith(edited + ": ")) << report.Failures.first().toStdString();
+    EXPECT_EQ(archive_test::ReadFile(Native(edited)), std::string(100000, 'e'));
+    EXPECT_FALSE(QFileInfo::exists(Target() + "Report"));
+    EXPECT_EQ(Leftovers(Target()), QStringList());
+}
+
+TEST_F(FileOperationTest, ALinkedItemMovesAsALinkAndItsTargetStays) {
+    const TmpfsMount other(Target());
+    if (!other.mounted())
+        GTEST_SKIP() << other.why().toStdString();
+    MakeItem(Source() + "/Real", "real");
+    const QString before = TreeListing(Source() + "/Real");
+    ASSERT_EQ(::symlink("Real", Native(Source() + "/Linked").c_str()), 0);
+    const TFileOperationReport report =
+        TFileOperation(TFileOperationKind::Move, {Source() + "/Linked"}, Target()).Run(noStop);
+    EXPECT_TRUE(report.Failures.isEmpty()) << report.Failures.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(Target() + "Linked").symLinkTarget(), Target() + "Real");
+    EXPECT_FALSE(QFileInfo(Source() + "/Linked").isSymLink());
+    EXPECT_EQ(TreeListing(Source() + "/Real"), before);
+}
+
+TEST_F(FileOperationTest, AUsersOwnNamesThatBeginLikeATemporaryCopyAreLeftAlone) {
+    const QStringList own = {".nvtransfer-notes.txt", ".nvtransfer-new-draft", ".nvtransfer-old-letters",
+                             ".nvtransfer-new-0123456789ABCDEF"};
+    for (const QString& name : own)
+        archive_test::WriteFile(Native(Target() + name), "mine");
+    MakeItem(Source() + "/Other", "1");
+    const TFileOperationReport report =
+        TFileOperation(TFileOperationKind::Copy, {Source() + "/Other"}, Target()).Run(noStop);
+    EXPECT_TRUE(report.Failures.isEmpty()) << report.Failures.join('\n').toStdString();
+    for (const QString& name : own)
+        EXPECT_EQ(archive_test::ReadFile(Native(Target() + name)), "mine") << name.toStdString();
+}

@@ -113,6 +113,9 @@ TEST_F(CliImportDelete, ProfileFailingACheckRefusesTheWholeFileNamingTheField) {
         {"Filename=Mail.zip", "Filename=  ", kZip, "Filename", "Invalid file path specified."},
         {"f_1=/home/u/Mail/\r\ni_1=1\r\n", "", kZip, "elements", "Add items for backup."},
         {"Compression=6", "Compression=12", kZip, "Compression", "Incorrect value entered."},
+        {"Compression=6", "Compression=six", kZip, "Compression", "Incorrect value entered."},
+        {"BigFileSize=500", "BigFileSize=5OO", kSync, "BigFileSize", "Incorrect value entered."},
+        {"BigFileSize=500", "BigFileSize=4294967796", kSync, "BigFileSize", "Incorrect value entered."},
         {"LastActive=20241203103000", "LastActive=20241345103000", kZip, "a time stamp", "Incorrect value entered."},
         {"FolderZip=/home/u/Projects/", "FolderZip=", kFolderZip, "FolderZip", "Invalid folder path specified."},
         {"SaveTo=/mnt/b/projects/", "SaveTo=/home/u/Projects/archives/", kFolderZip, "SaveTo",
@@ -151,6 +154,34 @@ TEST_F(CliImportDelete, FileWithoutAProfileOrUnreadableChangesNothing) {
     const CliOutcome usage = Cli({"import"});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(Settings(), before);
+}
+
+TEST_F(CliImportDelete, HostileFilesAreRefusedWithoutTouchingTheSettings) {
+    UseFixture();
+    const QByteArray before = Settings();
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>((i * 7919) % 256);
+    const struct {
+        QString path;      // the file to import; empty: the bytes below
+        QByteArray bytes;
+        int status;
+        QString message;
+    } cases[] = {
+        // Without a bound the tool would read a device for ever.
+        {"/dev/zero", {}, 2, "too large"},
+        {{}, binary, 1, "the file holds no profile"},
+        {{}, QByteArray("\0\0[SyncList]\0\r\n\0=\0\r\n", 14), 1, "the file holds no profile"},
+        {sandbox.path(), {}, 2, sandbox.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.isEmpty() ? c.bytes.left(16).toHex().toStdString() : c.path.toStdString());
+        const CliOutcome refused = Cli({"import", c.path.isEmpty() ? ImportFile(c.bytes) : c.path});
+        EXPECT_EQ(refused.status, c.status) << refused.err.toStdString();
+        EXPECT_EQ(refused.out, QByteArray());
+        EXPECT_TRUE(QString::fromUtf8(refused.err).contains(c.message)) << refused.err.toStdString();
+        EXPECT_EQ(Settings(), before);
+    }
 }
 
 TEST_F(CliImportDelete, UidInUseOrMalformedGetsANewOneAndTheToolSaysWhich) {

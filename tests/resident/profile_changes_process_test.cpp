@@ -2,6 +2,7 @@
 // program: the holder carries them out and saves before the tool returns;
 // without a holder that answers, nothing changes.
 
+#include "app/instance_record.h"
 #include "ini/ini_document.h"
 #include "os/file_lock.h"
 #include "resident_test_support.h"
@@ -121,6 +122,34 @@ TEST_F(ProfileChanges, ImportAndDeleteAreCarriedOutByTheDesktopProgram) {
     EXPECT_EQ(desktop.exitCode(), 0);
     EXPECT_EQ(Cli({"list"}).out, kKept + "\tsync\tKept\n");
     ExpectNothingLost(original, Settings());
+}
+
+TEST_F(ProfileChanges, AForwardedRequestThatCannotBeReadIsRefusedAndChangesNothing) {
+    WriteSettings({{kKept, "Kept", {}}});
+    const QByteArray before = Settings();
+    QProcess& serve = StartServe();
+    ASSERT_TRUE(ChannelUp());
+    const struct {
+        std::uint32_t kind;
+        QByteArray text;
+    } requests[] = {
+        {kInstanceCliDelete, "not json"},
+        {kInstanceCliDelete, "{}"},
+        {kInstanceCliDelete, "{\"uids\":[]}"},
+        {kInstanceCliDelete, "{\"uids\":[7]}"},
+        {kInstanceCliImport, "{}"},
+        {kInstanceCliImport, "{\"file\":\"%%%\"}"},
+        {kInstanceCliImport, "{\"file\":\"" + QByteArray("\x01\x02garbage\xff").toBase64() + "\"}"},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.text.toStdString());
+        const auto answer = SendToInstance(Channel(), TInstanceRecord{request.kind, request.text}, 10000);
+        ASSERT_TRUE(answer);
+        EXPECT_NE(answer->Kind, 0u) << "an answer of success for a request that did nothing";
+        EXPECT_EQ(Settings(), before);
+    }
+    EXPECT_EQ(Cli({"list"}).out, kKept + "\tsync\tKept\n");
+    Terminate(serve);
 }
 
 TEST_F(ProfileChanges, FolderHeldWithoutAnAnsweringHolderChangesNothing) {

@@ -89,3 +89,26 @@ TEST(ClampOrDefault, ReplacesOnlyValuesOutsideTheRange) {
     EXPECT_EQ(ClampOrDefault<qint64>(10000000000LL, 10, 9999, 1900), 1900);
     EXPECT_EQ(ClampOrDefault<qint64>(9999, 10, 9999, 1900), 9999);
 }
+
+TEST(FillPlaceholders, FillsInOrderAndNeverFillsAValueAgain) {
+    const struct {
+        const char* format;
+        QStringList values;
+        const char* expected;
+    } cases[] = {
+        {"Everyday [%s] at %s", {"Mo-We", "08:30"}, "Everyday [Mo-We] at 08:30"},
+        // A value that holds the placeholder is taken as it is.
+        {"[%s] at %s", {"%s", "08:30"}, "[%s] at 08:30"},
+        {"version %s (%s).", {"2.6%s", "05.02.2024"}, "version 2.6%s (05.02.2024)."},
+        // A text that lost a placeholder, or has one too many.
+        {"no placeholder", {"a", "b"}, "no placeholder"},
+        {"%s and %s and %s", {"a", "b"}, "a and b and %s"},
+        {"%s%s", {"a", "b"}, "ab"},
+        {"", {"a"}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FillPlaceholders(QString::fromLatin1(c.format), QLatin1StringView("%s"), c.values),
+                  QString::fromLatin1(c.expected))
+            << c.format;
+    EXPECT_EQ(FillPlaceholders("Every %d min.", QLatin1StringView("%d"), {"15"}), "Every 15 min.");
+}

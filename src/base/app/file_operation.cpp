@@ -5,6 +5,7 @@
 #include "sync/sync_copy.h"
 #include "util/native_path.h"
 #include "util/path_delim.h"
+#include "util/string_lists.h"
 
 #include <QRandomGenerator>
 
@@ -33,12 +34,6 @@ QString RandomDigits() {
     return QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), kRandomDigits, 16, QLatin1Char('0'));
 }
 
-QString WithoutTrailingDelim(QString path) {
-    while (path.size() > 1 && path.endsWith(kPathDelim))
-        path.chop(1);
-    return path;
-}
-
 QString NameOf(const QString& path) { return path.mid(path.lastIndexOf(kPathDelim) + 1); }
 
 QString Reason(const std::string& text) { return QString::fromStdString(text); }
@@ -48,6 +43,7 @@ struct TTreeEntry {
     std::string relative;
     os::EntryKind kind = os::EntryKind::Other;
     std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
 };
 
 // Lists everything below folder (native, without a trailing separator),
@@ -61,7 +57,7 @@ bool ListTree(const std::string& folder, const std::string& below, std::vector<T
     std::vector<TTreeEntry> found;
     const int error = os::ListFolder(path, [&](const os::DirEntry& entry) {
         found.push_back({below.empty() ? std::string(entry.name) : below + kDelim + std::string(entry.name),
-                         entry.kind, entry.size});
+                         entry.kind, entry.size, entry.modifiedNs});
         return true;
     });
     if (error != 0) {
@@ -103,6 +99,25 @@ QString MissingFromCopy(const std::string& source, const std::vector<TTreeEntry>
         const auto found = byPath.find(entry.relative);
         if (found == byPath.end() || !SameEntry(source + kDelim + entry.relative, entry,
                                                 copy + kDelim + entry.relative, *found->second))
+            return PathFromNative(source + kDelim + entry.relative);
+    }
+    return {};
+}
+
+// Empty when no file the source holds now was written to since it was
+// listed for its copy; otherwise the first that was. A move removes only
+// what its copy holds as it is.
+QString ChangedSinceListed(const std::string& source, const std::vector<TTreeEntry>& listed,
+                           const std::vector<TTreeEntry>& sourceNow) {
+    std::map<std::string, const TTreeEntry*> byPath;
+    for (const TTreeEntry& entry : listed)
+        byPath.emplace(entry.relative, &entry);
+    for (const TTreeEntry& entry : sourceNow) {
+        if (entry.kind != os::EntryKind::File)
+            continue;
+        const auto found = byPath.find(entry.relative);
+        if (found != byPath.end() &&
+            (found->second->size != entry.size || found->second->modifiedNs != entry.modifiedNs))
             return PathFromNative(source + kDelim + entry.relative);
     }
     return {};
@@ -186,6 +201,50 @@ TFileOperation::TFileOperation(TFileOperationKind kind, QStringList items, QStri
 
 namespace {
 
+struct TPlacing {
+    os::RenameResult result = os::RenameResult::Ok;
+    bool asideFailed = false; // the item to replace could not step aside
+    QString why;              // the reason for a failure (none for CrossVolume)
+};
+
+// Gives the entry at from the name target (in destination). An item at
+// target that it replaces steps aside first and goes once from has its
+// name; when from does not get it, the item gets its name back.
+TPlacing PutInPlace(const std::string& from, const QString& target, const QString& destination, bool replacing) {
+    const QString aside =
+        destination + Prefix() + kOldTag + RandomDigits() + QLatin1Char('-') + NameOf(target);
+    std::string error;
+    if (replacing && os::RenameNoReplace(PathToNative(target), PathToNative(aside), error) != os::RenameResult::Ok)
+        return {os::RenameResult::Failed, true, QStringLiteral("cannot be replaced: ") + Reason(error)};
+    TPlacing placing{os::RenameNoReplace(from, PathToNative(target), error), false, {}};
+    if (placing.result == os::RenameResult::TargetExists)
+        placing.why = QStringLiteral("its name was taken meanwhile");
+    else if (placing.result == os::RenameResult::Failed)
+        placing.why = Reason(error);
+    if (replacing && placing.result == os::RenameResult::Ok) {
+        Discard(aside);
+    } else if (replacing) {
+        std::string ignored;
+        os::RenameNoReplace(PathToNative(aside), PathToNative(target), ignored);
+    }
+    return placing;
+}
+
+// True when text (a name without the prefix) is tag, the random digits and,
+// when named, a dash and an item's name.
+bool IsLeftover(const QString& text, const QString& tag, bool named) {
+    if (!text.startsWith(tag))
+        return false;
+    const QString digits = text.mid(tag.size(), kRandomDigits);
+    if (digits.size() != kRandomDigits ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) {
+            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+        }))
+        return false;
+    const QString rest = text.mid(tag.size() + kRandomDigits);
+    return named ? rest.size() > 1 && rest.startsWith(QLatin1Char('-')) : rest.isEmpty();
+}
+
 // What a killed operation left in the destination: copies under way go,
 // items waiting to be replaced get their names back when those are free.
 void RemoveLeftovers(const QString& destination) {
@@ -198,13 +257,16 @@ void RemoveLeftovers(const QString& destination) {
     for (const std::string& name : names) {
         const QString text = PathFromNative(name).mid(Prefix().size());
         const QString path = destination + PathFromNative(name);
-        if (text.startsWith(kOldTag) && text.size() > kOldTag.size() + kRandomDigits + 1) {
+        // Only names made here are touched: anything else that happens to
+        // begin with the prefix is the user's.
+        if (IsLeftover(text, kNewTag, false)) {
+            Discard(path);
+        } else if (IsLeftover(text, kOldTag, true)) {
             const QString original = destination + text.mid(kOldTag.size() + kRandomDigits + 1);
             std::string error;
-            if (os::RenameNoReplace(PathToNative(path), PathToNative(original), error) == os::RenameResult::Ok)
-                continue;
+            if (os::RenameNoReplace(PathToNative(path), PathToNative(original), error) != os::RenameResult::Ok)
+                Discard(path);
         }
-        Discard(path);
     }
 }
 
@@ -260,6 +322,11 @@ void TFileOperation::HandleItem(TContext& run, int index) {
             run.Fail(source, QStringLiteral("it is in the destination folder already"));
             return;
         }
+        // Replacing a folder that holds the item would remove the item with it.
+        if (there.kind == os::PathKind::Folder && LiesInside(native, PathToNative(target))) {
+            run.Fail(source, QStringLiteral("it lies inside the folder it would replace"));
+            return;
+        }
         switch (AskConflict ? AskConflict(target) : TConflictAnswer::Skip) {
         case TConflictAnswer::Skip: return;
         case TConflictAnswer::Cancel: run.ended = true; return;
@@ -272,25 +339,13 @@ void TFileOperation::HandleItem(TContext& run, int index) {
 
     if (fKind == TFileOperationKind::Move) {
         // Within one volume the item only changes its name.
-        const QString aside = fDestination + Prefix() + kOldTag + RandomDigits() + QLatin1Char('-') + name;
-        std::string error;
-        if (replacing && os::RenameNoReplace(PathToNative(target), PathToNative(aside), error) != os::RenameResult::Ok) {
-            run.Fail(target, QStringLiteral("cannot be replaced: ") + Reason(error));
-            return;
-        }
-        const os::RenameResult moved = os::RenameNoReplace(native, PathToNative(target), error);
-        if (moved == os::RenameResult::Ok) {
-            if (replacing)
-                Discard(aside);
+        const TPlacing moved = PutInPlace(native, target, fDestination, replacing);
+        if (moved.result == os::RenameResult::Ok) {
             run.report.Done << source;
             return;
         }
-        std::string ignored;
-        if (replacing)
-            os::RenameNoReplace(PathToNative(aside), PathToNative(target), ignored);
-        if (moved != os::RenameResult::CrossVolume) {
-            run.Fail(source, moved == os::RenameResult::TargetExists ? QStringLiteral("its name was taken meanwhile")
-                                                                     : Reason(error));
+        if (moved.result != os::RenameResult::CrossVolume) {
+            run.Fail(moved.asideFailed ? target : source, moved.why);
             return;
         }
     }
@@ -396,6 +451,9 @@ bool TFileOperation::CopyItem(TContext& run, int index, const QString& source, c
         std::vector<TTreeEntry> inCopy;
         if (!copied) {
             run.Fail(source, QStringLiteral("the copy differs from it"));
+        } else if (removeSource && !isFolder && (now.size != status.size || now.modifiedNs != status.modifiedNs)) {
+            run.Fail(source, QStringLiteral("it changed while it was copied"));
+            copied = false;
         } else if (isFolder) {
             copied = ListTree(native, {}, sourceNow, why, run.stop) && ListTree(tempNative, {}, inCopy, why, run.stop);
             if (!copied) {
@@ -405,6 +463,10 @@ bool TFileOperation::CopyItem(TContext& run, int index, const QString& source, c
                        !missing.isEmpty()) {
                 run.Fail(missing, QStringLiteral("missing from the copy (it may have been added meanwhile)"));
                 copied = false;
+            } else if (const QString changed = removeSource ? ChangedSinceListed(native, entries, sourceNow) : QString();
+                       !changed.isEmpty()) {
+                run.Fail(changed, QStringLiteral("it changed while it was copied"));
+                copied = false;
             }
         }
     }
@@ -413,26 +475,13 @@ bool TFileOperation::CopyItem(TContext& run, int index, const QString& source, c
         return false;
     }
 
-    // The copy takes its name; an item it replaces steps aside until then.
-    std::string error;
-    const QString aside = fDestination + Prefix() + kOldTag + RandomDigits() + QLatin1Char('-') + name;
-    if (replacing && os::RenameNoReplace(PathToNative(target), PathToNative(aside), error) != os::RenameResult::Ok) {
-        run.Fail(target, QStringLiteral("cannot be replaced: ") + Reason(error));
+    // The copy takes its name.
+    if (const TPlacing placed = PutInPlace(tempNative, target, fDestination, replacing);
+        placed.result != os::RenameResult::Ok) {
+        run.Fail(target, placed.why);
         Discard(temp);
         return false;
     }
-    const os::RenameResult placed = os::RenameNoReplace(tempNative, PathToNative(target), error);
-    if (placed != os::RenameResult::Ok) {
-        std::string ignored;
-        if (replacing)
-            os::RenameNoReplace(PathToNative(aside), PathToNative(target), ignored);
-        run.Fail(target, placed == os::RenameResult::TargetExists ? QStringLiteral("its name was taken meanwhile")
-                                                                  : Reason(error));
-        Discard(temp);
-        return false;
-    }
-    if (replacing)
-        Discard(aside);
     if (!removeSource)
         return true;
 

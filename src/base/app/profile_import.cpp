@@ -4,6 +4,7 @@
 #include "app/profile_checks.h"
 #include "folderzip/folderzip_persistence.h"
 #include "folderzip/folderzip_task.h"
+#include "ini/ini_values.h"
 #include "lang/language.h"
 #include "scripts/script_persistence.h"
 #include "settings/save_settings.h"
@@ -87,7 +88,13 @@ TRefusal CheckProfile(const IniDocument& file, const QString& uid, const TProfil
         return refusal;
     for (const TNumberKey<Settings>& number : numbers) {
         const int value = settings.*number.Member;
-        if (clamped(number.Member, value) != value)
+        // Text where a number belongs, or a number past int, reads as the
+        // default, which would hide the fault.
+        const QString section = ProfileSettingsSection(uid);
+        qint64 written = 0;
+        const bool read = !file.HasKey(section, number.Key) ||
+                          (ParseIniInteger(file.Value(section, number.Key), written) && written == value);
+        if (!read || clamped(number.Member, value) != value)
             return TImportRefusal{uid, InSection(number.Key, ProfileSettingsSection(uid)),
                                   LngText(Lng::lib_lng_Dlg_Text_InvalidValue)};
     }

@@ -97,6 +97,13 @@ TToolAnswer ImportCommand(TAppContext& context, const QByteArray& file, const QS
 
 TToolAnswer DeleteCommand(TAppContext& context, const QStringList& uids) {
     TToolAnswer answer;
+    // A request that names nothing (a forwarded one that could not be read)
+    // did nothing, which is no success.
+    if (uids.isEmpty()) {
+        answer.Err = QStringLiteral("no profile UID given\n");
+        answer.Status = kToolExitUsage;
+        return answer;
+    }
     for (const QString& uid : uids)
         if (!context.FindProfileByUID(uid)) {
             answer.Err = QStringLiteral("unknown profile UID: %1\n").arg(uid);

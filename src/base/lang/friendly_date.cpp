@@ -1,6 +1,7 @@
 #include "lang/friendly_date.h"
 
 #include "lang/language.h"
+#include "util/text_format.h"
 
 #include <QDate>
 
@@ -17,9 +18,8 @@ Lng MonthWordKey(int month) { return static_cast<Lng>(static_cast<int>(Lng::lib_
 
 // The first "%s" of a text replaced by the argument; a text without one stays as
 // it is, since a language file may have lost its placeholder.
-QString FillFirst(QString format, const QString& argument) {
-    const qsizetype at = format.indexOf(QLatin1String("%s"));
-    return at < 0 ? format : format.replace(at, 2, argument);
+QString FillFirst(const QString& format, const QString& argument) {
+    return FillPlaceholders(format, QLatin1StringView("%s"), {argument});
 }
 
 QString TimeText(const TDateTimeParts& parts) {
@@ -37,6 +37,8 @@ bool IsMidnight(const TDateTimeParts& parts) {
 }
 
 } // namespace
+
+QString HourMinuteText(TDateTime value) { return TimeText(DecodeDateTime(value)); }
 
 QString FriendlyDateText(const TLanguage& language, TDateTime value, bool full, TDateTime now) {
     if (value == 0)

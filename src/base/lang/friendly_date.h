@@ -15,5 +15,7 @@ class TLanguage;
 //                        "Monday, 5 february 2024 y., 14:30" for any other day.
 // Days are compared as calendar dates of value and now.
 QString FriendlyDateText(const TLanguage& language, TDateTime value, bool full, TDateTime now);
+// "hh:mm" of the value's time of day, as the texts above show it.
+QString HourMinuteText(TDateTime value);
 // The same in the current language (TLanguage::Current()).
 QString FriendlyDateText(TDateTime value, bool full, TDateTime now = Now());

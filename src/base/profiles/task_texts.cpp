@@ -2,11 +2,10 @@
 
 #include "lang/friendly_date.h"
 #include "lang/language.h"
+#include "util/text_format.h"
 
 QString FillPlaceholder(const QString& format, QLatin1StringView placeholder, const QString& value) {
-    QString text = format;
-    const qsizetype at = text.indexOf(placeholder);
-    return at < 0 ? text : text.replace(at, placeholder.size(), value);
+    return FillPlaceholders(format, placeholder, {value});
 }
 
 QString LastRunText(Lng formatKey, TDateTime lastActive, TDateTime now) {

@@ -1,6 +1,9 @@
 #include "sync/result_exclusions.h"
 
+#include "sync/sync_analysis.h"
 #include "util/path_delim.h"
+
+#include <atomic>
 
 namespace {
 
@@ -31,16 +34,16 @@ QString SubfolderExclusion(const QString& relativePath) {
 }
 
 std::optional<TResultExclusionTest> TResultExclusionTest::FromLines(const QStringList& lines) {
-    TResultExclusionTest test;
-    for (const QString& line : lines) {
-        const QString upper = line.toUpper().trimmed();
-        if (upper.isEmpty())
+    for (const QString& line : lines)
+        if (line.trimmed().isEmpty())
             return std::nullopt;
-        if (upper.startsWith(kPathDelim))
-            test.fFragments << upper;
-        else
-            test.fMasks.emplace_back(upper);
-    }
+    // Lines are told apart as a run tells them apart.
+    const std::atomic<bool> noStop{false};
+    const TSyncExclusions split = SplitExclusions(lines, noStop);
+    TResultExclusionTest test;
+    test.fFragments = split.Fragments;
+    for (const QString& mask : split.Masks)
+        test.fMasks.emplace_back(mask);
     return test;
 }
 

@@ -1,25 +1,11 @@
 #include "update/update_notices.h"
 
 #include "lang/language.h"
+#include "util/text_format.h"
 
 #include <QLocale>
 
 namespace {
-
-// Fills the format's "%s" placeholders in order in one pass over the format,
-// so that a value which itself holds "%s" is never filled again.
-QString FillTexts(const QString& format, const QStringList& values) {
-    QString text;
-    qsizetype from = 0;
-    for (const QString& value : values) {
-        const qsizetype at = format.indexOf(QLatin1String("%s"), from);
-        if (at < 0)
-            break;
-        text += format.mid(from, at - from) + value;
-        from = at + 2;
-    }
-    return text + format.mid(from);
-}
 
 QString PublicationDate(TDateTime date) {
     if (date == 0)
@@ -74,7 +60,7 @@ TUpdateNotice NewVersionNotice(TLumo_UpdateType type, const TLumo_UpdateVersion&
         format = Lng::lib_lng_Update_DBNewVersion;
     }
     TUpdateNotice notice = UpdateNotice(kind, format);
-    notice.Text = FillTexts(notice.Text, {item.FVersionMini, PublicationDate(item.FDate)});
+    notice.Text = FillPlaceholders(notice.Text, QLatin1StringView("%s"), {item.FVersionMini, PublicationDate(item.FDate)});
     return WithLink(notice, Lng::lib_lng_Update_lnkDownload, TUpdateLinkImage::ulDownload);
 }
 

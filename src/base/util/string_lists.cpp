@@ -44,6 +44,12 @@ QString IncludeBackslash(const QString& path) {
     return path + kPathDelim;
 }
 
+QString WithoutTrailingDelim(QString path) {
+    while (path.size() > 1 && path.endsWith(kPathDelim))
+        path.chop(1);
+    return path;
+}
+
 void ListFilesByMask(QStringList& list, const QString& mask) {
     list.clear();
     const qsizetype cut = mask.lastIndexOf(kPathDelim) + 1;

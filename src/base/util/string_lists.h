@@ -16,6 +16,8 @@ QStringList UpperCased(const QStringList& names);
 
 // Appends the path separator to a non-empty path that does not end with it.
 QString IncludeBackslash(const QString& path);
+// The path without the separators it ends with; a lone separator (the root) stays.
+QString WithoutTrailingDelim(QString path);
 
 // Fills list with the files matching mask (a folder path followed by a file
 // mask, see TFileMask), each as the folder part of mask followed by the file's

@@ -58,3 +58,16 @@ qint64 TextToInt64(const QString& text) {
 }
 
 QString BoolToBit(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+QString FillPlaceholders(const QString& format, QLatin1StringView placeholder, const QStringList& values) {
+    QString text;
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = format.indexOf(placeholder, from);
+        if (at < 0)
+            break;
+        text += format.mid(from, at - from) + value;
+        from = at + placeholder.size();
+    }
+    return text + format.mid(from);
+}

@@ -23,10 +23,10 @@ TStatusBarLinks::TStatusBarLinks(QWidget* parent)
     : QWidget(parent), fStyle(std::make_unique<TProgramLinkStyle>()) {
     // The desktop's own font: the captions read like the rest of the window.
     fStyle->Style()->FFont = font();
-    fUpdate = NewLink("lnkUpdateAvailable");
+    fUpdate = NewLinkHost(fStyle->Style(), "lnkUpdateAvailable", this);
     fUpdateSeparator = Separator(this);
-    fNewProfile = NewLink("lnkNewProfile");
-    fSettings = NewLink("lnkSettings");
+    fNewProfile = NewLinkHost(fStyle->Style(), "lnkNewProfile", this);
+    fSettings = NewLinkHost(fStyle->Style(), "lnkSettings", this);
     fUpdate->Link()->SetOnClick([this](TLumo_Link&) { emit updateClicked(); });
 
     auto* layout = new QHBoxLayout(this);
@@ -46,12 +46,6 @@ TStatusBarLinks::~TStatusBarLinks() {
     delete fUpdate;
     delete fNewProfile;
     delete fSettings;
-}
-
-TLinkHost* TStatusBarLinks::NewLink(const char* objectName) {
-    auto* link = new TLumo_Link(fStyle->Style(), nullptr, -1);
-    link->pLabel->setObjectName(QString::fromLatin1(objectName));
-    return new TLinkHost(link, this);
 }
 
 void TStatusBarLinks::SetTexts(const QString& settings, const QString& newProfile, const QString& updateAvailable) {

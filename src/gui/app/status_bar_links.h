@@ -36,8 +36,6 @@ signals:
     void updateClicked();
 
 private:
-    TLinkHost* NewLink(const char* objectName);
-
     std::unique_ptr<TProgramLinkStyle> fStyle;
     TLinkHost* fSettings;
     TLinkHost* fNewProfile;

@@ -625,10 +625,8 @@ QWidget* TfrmProfile::BuildExcludePage() {
     auto* row = new QHBoxLayout;
     fLinkStyle = std::make_unique<TProgramLinkStyle>();
     fLinkStyle->Style()->FFont = font();
-    auto* link = new TLumo_Link(fLinkStyle->Style(), nullptr, -1);
-    link->pLabel->setObjectName(QStringLiteral("lnkExcludeTemplate"));
-    link->SetOnClick([this](TLumo_Link&) { ApplyExcludeTemplate(); });
-    lnkExcludeTemplate = new TLinkHost(link, page);
+    lnkExcludeTemplate = NewLinkHost(fLinkStyle->Style(), "lnkExcludeTemplate", page);
+    lnkExcludeTemplate->Link()->SetOnClick([this](TLumo_Link&) { ApplyExcludeTemplate(); });
     row->addWidget(lnkExcludeTemplate);
     row->addStretch();
     box->addLayout(row);

@@ -3,6 +3,7 @@
 #include "lang/friendly_date.h"
 #include "lang/language.h"
 #include "profiles/task_texts.h"
+#include "util/text_format.h"
 
 #include <QStringList>
 
@@ -10,11 +11,6 @@ namespace {
 
 static_assert(static_cast<int>(Lng::lib_lng_Date_ShortDay7) - static_cast<int>(Lng::lib_lng_Date_ShortDay1) == 6,
               "short day names must be consecutive");
-
-QString HourMinute(TDateTime time) {
-    const TDateTimeParts parts = DecodeDateTime(time);
-    return QStringLiteral("%1:%2").arg(parts.hour, 2, 10, QLatin1Char('0')).arg(parts.minute, 2, 10, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -32,11 +28,9 @@ QString CronEntryText(const TLanguage& language, const TCronEntryValues& values,
     case TCronRepeat::trEveryTime:
         return FillPlaceholder(language.TextCopy(Lng::lng_Scheduler_txtInterval), QLatin1StringView("%d"),
                                QString::number(values.Interval));
-    case TCronRepeat::trDaily: {
-        const QString withDays = FillPlaceholder(language.TextCopy(Lng::lng_Scheduler_txtDays), QLatin1StringView("%s"),
-                                                 ShortDayList(language, values.Days));
-        return FillPlaceholder(withDays, QLatin1StringView("%s"), HourMinute(values.DailyTime));
-    }
+    case TCronRepeat::trDaily:
+        return FillPlaceholders(language.TextCopy(Lng::lng_Scheduler_txtDays), QLatin1StringView("%s"),
+                                {ShortDayList(language, values.Days), HourMinuteText(values.DailyTime)});
     }
     return {};
 }

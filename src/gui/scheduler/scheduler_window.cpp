@@ -132,14 +132,10 @@ void TfrmScheduler::BuildWindow() {
 
     fLinkStyle = std::make_unique<TProgramLinkStyle>();
     fLinkStyle->Style()->FFont = font();
-    const auto newLink = [this](const char* name, void (TfrmScheduler::*command)()) {
-        auto* link = new TLumo_Link(fLinkStyle->Style(), nullptr, -1);
-        link->pLabel->setObjectName(QString::fromLatin1(name));
-        link->SetOnClick([this, command](TLumo_Link&) { (this->*command)(); });
-        return new TLinkHost(link, this);
-    };
-    flnk_AddNew = newLink("lnkAddNew", &TfrmScheduler::AddNew);
-    flnk_Delete = newLink("lnkDelete", &TfrmScheduler::DeleteSelected);
+    flnk_AddNew = NewLinkHost(fLinkStyle->Style(), "lnkAddNew", this);
+    flnk_AddNew->Link()->SetOnClick([this](TLumo_Link&) { AddNew(); });
+    flnk_Delete = NewLinkHost(fLinkStyle->Style(), "lnkDelete", this);
+    flnk_Delete->Link()->SetOnClick([this](TLumo_Link&) { DeleteSelected(); });
     fLinkSeparator = new QFrame(this);
     fLinkSeparator->setAutoFillBackground(true);
     QPalette separator = fLinkSeparator->palette();

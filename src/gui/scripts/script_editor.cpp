@@ -93,12 +93,6 @@ TfrmScript::~TfrmScript() {
 
 // ---- building ----------------------------------------------------------------
 
-TLinkHost* TfrmScript::NewLink(const char* name) {
-    auto* link = new TLumo_Link(fLinkStyle->Style(), nullptr, -1);
-    link->pLabel->setObjectName(QString::fromLatin1(name));
-    return new TLinkHost(link, this);
-}
-
 void TfrmScript::BuildWindow() {
     auto* root = new QVBoxLayout(this);
     tvScript = new TScriptTree(this);
@@ -107,9 +101,9 @@ void TfrmScript::BuildWindow() {
 
     fLinkStyle = std::make_unique<TProgramLinkStyle>();
     fLinkStyle->Style()->FFont = font();
-    lnkAdd = NewLink("lnkAddElement");
-    lnkDelete = NewLink("lnkDelete");
-    lnkEdit = NewLink("lnkEdit");
+    lnkAdd = NewLinkHost(fLinkStyle->Style(), "lnkAddElement", this);
+    lnkDelete = NewLinkHost(fLinkStyle->Style(), "lnkDelete", this);
+    lnkEdit = NewLinkHost(fLinkStyle->Style(), "lnkEdit", this);
     lnkDelete->Link()->SetOnClick([this](TLumo_Link&) { DeleteSelected(); });
     lnkEdit->Link()->SetOnClick([this](TLumo_Link&) { EditSelected(); });
     auto* links = new QHBoxLayout;
@@ -264,7 +258,7 @@ void TfrmScript::SetModified() { fModified = true; }
 void TfrmScript::UpdateCommands() {
     const TScriptCommandState state = ScriptCommandsFor(tvScript->SelectedRow());
     for (const auto& [type, action] : fAddActions)
-        action->setEnabled(IsConditionAction(type) ? state.AddCondition : IsStop(type) ? state.AddStop : state.Add);
+        action->setEnabled(state.AllowsAdding(type));
     pmAdd->menuAction()->setEnabled(state.Add);
     miEdit->setEnabled(state.Edit);
     miDublicate->setEnabled(state.Duplicate);
@@ -379,9 +373,7 @@ std::optional<TLumo_ProfileScript> TfrmScript::AskActionValues(const TLumo_Profi
 }
 
 void TfrmScript::AddCommand(TActionType type) {
-    const TScriptCommandState state = ScriptCommandsFor(tvScript->SelectedRow());
-    const bool allowed = IsConditionAction(type) ? state.AddCondition : IsStop(type) ? state.AddStop : state.Add;
-    if (!allowed)
+    if (!ScriptCommandsFor(tvScript->SelectedRow()).AllowsAdding(type))
         return;
     std::optional<TLumo_ProfileScript> action;
     // Emptying the Trash and the stop actions have no values to ask for.

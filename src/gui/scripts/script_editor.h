@@ -63,7 +63,6 @@ private:
     void BuildWindow();
     void BuildMenus();
     QAction* NewAction(const char* name, QMenu* menu);
-    TLinkHost* NewLink(const char* name);
     void SetModified();
 
     // Asks the user for the values of an action of current's kind, prefilled

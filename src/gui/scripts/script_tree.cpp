@@ -4,6 +4,7 @@
 #include "gui/scripts/script_row_texts.h"
 #include "lang/language.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -15,7 +16,9 @@
 namespace {
 
 // Rows travel in a drag as their place in the tree ("0/2/1/0": header, action,
-// branch row, branch action), under a type of their own.
+// branch row, branch action), under a type of their own, after the name of the
+// tree they come from: a place means nothing in another tree, such as the
+// editor of another running copy of the program.
 const QString kRowMimeType = QStringLiteral("application/x-norvane-script-row");
 
 constexpr int kHeaderPointSize = 11;
@@ -90,6 +93,14 @@ TScriptRow* TScriptRow::TopHeader() const {
 TScriptRow* TScriptRow::ChildRow(int index) const { return AsRow(child(index)); }
 
 // ---------------------------------------------------------------- commands
+
+bool TScriptCommandState::AllowsAdding(TActionType type) const {
+    if (IsConditionAction(type))
+        return AddCondition;
+    if (IsSimpleAction(type))
+        return Add;
+    return type != TActionType::taBlank && AddStop;
+}
 
 TScriptCommandState ScriptCommandsFor(const TScriptRow* selected) {
     TScriptCommandState state;
@@ -314,19 +325,28 @@ TScriptRow* TScriptTree::RowOfPath(const QString& path) const {
     return AsRow(item);
 }
 
+QByteArray TScriptTree::DragOrigin() const {
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+           QByteArray::number(reinterpret_cast<quintptr>(this), 16);
+}
+
 QMimeData* TScriptTree::DragData() const {
     const TScriptRow* row = SelectedRow();
     if (!CanDrag(row))
         return nullptr;
     auto* data = new QMimeData;
-    data->setData(kRowMimeType, RowPath(row).toLatin1());
+    data->setData(kRowMimeType, DragOrigin() + ' ' + RowPath(row).toLatin1());
     return data;
 }
 
 TScriptRow* TScriptTree::DraggedRow(const QMimeData* data) const {
     if (!data || !data->hasFormat(kRowMimeType))
         return nullptr;
-    TScriptRow* row = RowOfPath(QString::fromLatin1(data->data(kRowMimeType)));
+    const QByteArray carried = data->data(kRowMimeType);
+    const QByteArray origin = DragOrigin() + ' ';
+    if (!carried.startsWith(origin))
+        return nullptr;
+    TScriptRow* row = RowOfPath(QString::fromLatin1(carried.mid(origin.size())));
     return CanDrag(row) ? row : nullptr;
 }
 

@@ -66,6 +66,9 @@ struct TScriptCommandState {
     bool Up = false;
     bool Down = false;
     bool Bottom = false;
+
+    // Whether an action of this kind may be added (Add, AddCondition or AddStop by its kind).
+    bool AllowsAdding(TActionType type) const;
 };
 TScriptCommandState ScriptCommandsFor(const TScriptRow* selected);
 
@@ -140,6 +143,8 @@ private:
         int Index;
     };
     std::optional<TPlace> DropPlace(const TScriptRow* dragged, TScriptRow* target, bool after) const;
+    // Names this tree in this process, so that a drag from elsewhere is refused.
+    QByteArray DragOrigin() const;
     // The dragged row and the row under the point of a drag event.
     TScriptRow* DraggedRow(const QMimeData* data) const;
     TScriptRow* RowAt(const QPoint& point, bool* after) const;

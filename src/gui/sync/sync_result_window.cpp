@@ -114,7 +114,7 @@ void TfrmSyncResult::UpdateBottomPanel() {
     const QString status = FileStatusText(row.Status);
     const QString statusText =
         row.IsFolder ? Filled(Lng::lng_SyncResFrm_lnkStatusDir, status)
-                     : FillPlaceholder(Filled(Lng::lng_SyncResFrm_lnkStatusFile, status), kText, SizeToText(row.Size));
+                     : FillPlaceholders(Text(Lng::lng_SyncResFrm_lnkStatusFile), kText, {status, SizeToText(row.Size)});
     fBottom->SetIcon(fIcons->EntryPixmap(NameOf(row.Path), row.IsFolder, fContext.Options.ShowIconsInResult, ratio));
     fBottom->SetTexts(fModel->FullPath(row), statusText);
 }

@@ -21,3 +21,9 @@ void TLinkHost::FollowExtent() {
         return;
     setFixedSize(std::max(fLink->pWidth, 0), std::max(fLink->pHeight, 0));
 }
+
+TLinkHost* NewLinkHost(TLumo_Link_Style* style, const char* objectName, QWidget* parent) {
+    auto* link = new TLumo_Link(style, nullptr, -1);
+    link->pLabel->setObjectName(QString::fromLatin1(objectName));
+    return new TLinkHost(link, parent);
+}

@@ -2,6 +2,7 @@
 
 #include "gui/util/file_uri.h"
 #include "util/path_delim.h"
+#include "util/string_lists.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -23,12 +24,6 @@ std::optional<QDBusConnection>& BusOverride() {
 }
 
 QDBusConnection Bus() { return BusOverride() ? *BusOverride() : QDBusConnection::sessionBus(); }
-
-QString WithoutTrailingDelim(QString path) {
-    while (path.size() > 1 && path.endsWith(kPathDelim))
-        path.chop(1);
-    return path;
-}
 
 void OpenWithDesktop(const QString& folder) {
     QDesktopServices::openUrl(QUrl::fromEncoded(FileUri(folder), QUrl::StrictMode));

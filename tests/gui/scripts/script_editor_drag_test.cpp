@@ -5,6 +5,8 @@
 
 #include "gui/scripts/script_row_delegate.h"
 
+#include <QMimeData>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,4 +134,40 @@ TEST(ScriptEditorDrag, DroppedRowsAreWhereTheListsSayTheyAre) {
     editor.Drag(before->ChildRow(0), before->ChildRow(1)->ChildRow(1), 10);
     EXPECT_EQ(DescribeList(editor.Tree()->List(true)), QStringList({"10 Process=mail", "  no 0 Pause=1"}));
     EXPECT_EQ(DescribeList(editor.Tree()->List(false)), QStringList({"0 Pause=3"}));
+}
+
+// A row's place means something only in the tree it was dragged from: the
+// same place carried from another tree (another editor, another running copy
+// of the program) moves nothing here.
+TEST(ScriptEditorDrag, RowsDraggedFromAnotherTreeAreRefused) {
+    EditorFixture f;
+    const QString uid = AddSyncWithScripts(
+        f, {Action(TActionType::taPause, {"Pause=1"}), Action(TActionType::taPause, {"Pause=2"})}, {});
+    ScriptEditorDriver editor(f, uid);
+    const QStringList start = Describe(editor.Tree());
+
+    TScriptTree other;
+    other.Fill({Action(TActionType::taPause, {"Pause=7"}), Action(TActionType::taPause, {"Pause=8"})}, {});
+    other.SelectRow(other.HeaderRow(true)->ChildRow(0));
+    const std::unique_ptr<QMimeData> fromOther(other.DragData());
+    ASSERT_NE(fromOther, nullptr);
+    editor.Drop(*fromOther, editor.Header(false), 10);
+    EXPECT_EQ(Describe(editor.Tree()), start);
+
+    // The same place as this tree's own drag names it, without the tree's name.
+    editor.Click(editor.Header(true)->ChildRow(0));
+    const std::unique_ptr<QMimeData> own(editor.Tree()->DragData());
+    ASSERT_NE(own, nullptr);
+    const QString format = own->formats().front();
+    const QByteArray place = own->data(format).mid(own->data(format).lastIndexOf(' ') + 1);
+    QMimeData bare;
+    bare.setData(format, place);
+    editor.Drop(bare, editor.Header(false), 10);
+    EXPECT_EQ(Describe(editor.Tree()), start);
+    EXPECT_FALSE(editor.Window().Modified());
+
+    // This tree's own drag still moves the row.
+    editor.Drop(*own, editor.Header(false), 10);
+    EXPECT_NE(Describe(editor.Tree()), start);
+    EXPECT_TRUE(editor.Window().Modified());
 }

@@ -190,11 +190,14 @@ void ScriptEditorDriver::Drag(TScriptRow* row, TScriptRow* target, int y) {
     std::unique_ptr<QMimeData> data(Tree()->DragData());
     // A row that cannot be dragged carries nothing; the drop then finds nothing to move.
     QMimeData empty;
-    const QMimeData* carried = data ? data.get() : &empty;
+    Drop(data ? *data : empty, target, y);
+}
+
+void ScriptEditorDriver::Drop(const QMimeData& carried, TScriptRow* target, int y) {
     const QPoint at = PointIn(target, y);
-    QDragEnterEvent enter(at, Qt::MoveAction, carried, Qt::LeftButton, Qt::NoModifier);
-    QDragMoveEvent move(at, Qt::MoveAction, carried, Qt::LeftButton, Qt::NoModifier);
-    QDropEvent drop(QPointF(at), Qt::MoveAction, carried, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, Qt::MoveAction, &carried, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at, Qt::MoveAction, &carried, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &carried, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Tree()->viewport(), &enter);
     QApplication::sendEvent(Tree()->viewport(), &move);
     QApplication::sendEvent(Tree()->viewport(), &drop);

@@ -58,6 +58,8 @@ public:
 
     // Drags the row and drops it y pixels below the target's top.
     void Drag(TScriptRow* row, TScriptRow* target, int y);
+    // Drops what a drag from anywhere carries y pixels below the target's top.
+    void Drop(const QMimeData& carried, TScriptRow* target, int y);
 
     // Right-clicks the row and chooses the command ("miAddPause", "miEdit",
     // "miMoveUp"), reaching it through its submenu like a person.
