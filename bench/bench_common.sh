@@ -84,3 +84,7 @@ alternate() {
   awk -v a="$(median <"$WORK/times_a")" -v b="$(median <"$WORK/times_b")" -v la="$la" -v lb="$lb" 'BEGIN {
     printf "median  %s %.3f s   %s %.3f s   ratio %.3f\n", la, a / 1e9, lb, b / 1e9, a / b }'
 }
+
+# The load average over 1, 5 and 15 minutes, printed beside every figure:
+# on a shared machine it tells how far the wall times can be trusted.
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Folder synchronization benchmark: rsync and cp against norvane-backup-cli on
-# the same trees, in one run. Prints wall times and the ratios ours/peer.
+# the same trees, in one run. The peer and ours take turns, three rounds per
+# case, each round printed with the load average; the best time of each
+# gives the ratio ours/peer.
 #   bench/sync_bench.sh [BUILD_DIR]
 # Cases: initial sync of 20,000 small files in 4,000 folders (rsync -a --delete),
 # analysis with no changes (rsync -a --delete -n), one 512 MiB file (cp), and
@@ -41,17 +43,24 @@ wall() {
 
 drop_caches() { sync; }
 
-# The shortest of three runs; the setup command ($1) runs before each (not timed).
-best_of3() {
-  local setup=$1 best=0 t
-  shift
-  for _ in 1 2 3; do
-    eval "$setup"
-    drop_caches
-    t=$(wall "$@")
-    if [ "$best" -eq 0 ] || [ "$t" -lt "$best" ]; then best=$t; fi
+# The peer and ours in turns, three rounds: $1/$3 set up before the peer's
+# command $2 / our command $4 (not timed; the commands are eval'd). Sets
+# T_PEER and T_OURS to the shortest time of each, in nanoseconds.
+alternate() {
+  local peer=0 ours=0 t round
+  for round in 1 2 3; do
+    eval "$1"; drop_caches
+    t=$(eval "wall $2")
+    if [ "$peer" -eq 0 ] || [ "$t" -lt "$peer" ]; then peer=$t; fi
+    eval "$3"; drop_caches
+    local o
+    o=$(eval "wall $4")
+    if [ "$ours" -eq 0 ] || [ "$o" -lt "$ours" ]; then ours=$o; fi
+    awk -v r="$round" -v p="$t" -v o="$o" -v l="$(load_average)" \
+      'BEGIN { printf "   round %d: peer %.3f s, ours %.3f s, load %s\n", r, p / 1e9, o / 1e9, l }'
   done
-  echo "$best"
+  T_PEER=$peer
+  T_OURS=$ours
 }
 
 report() { # name peer_ns ours_ns target
@@ -59,29 +68,32 @@ report() { # name peer_ns ours_ns target
     'BEGIN { printf "%-34s peer %7.3f s   ours %7.3f s   ratio %.2f (target <= %s)\n", n, p / 1e9, o / 1e9, o / p, t }'
 }
 
+echo "== $(date -u '+%F %T') UTC, $(nproc) cores, load: $(load_average)"
 echo "== building trees in $WORK"
 make_tree "$WORK/small" 20000 4000
 
 # 1. Initial sync of many small files (each run into an empty storage folder).
 write_profile "$WORK/small" "$WORK/our_dst" "$WORK/data1"
-T_RSYNC=$(best_of3 'rm -rf "$WORK/rsync_dst"' rsync -a --delete "$WORK/small/" "$WORK/rsync_dst/")
-T_OURS=$(best_of3 'rm -rf "$WORK/our_dst"' "$CLI" --data-dir "$WORK/data1" run "$UID_SYNC")
+alternate 'rm -rf "$WORK/rsync_dst"' 'rsync -a --delete "$WORK/small/" "$WORK/rsync_dst/"' \
+  'rm -rf "$WORK/our_dst"' '"$CLI" --data-dir "$WORK/data1" run "$UID_SYNC"'
+T_RSYNC=$T_PEER
 diff -r "$WORK/small" "$WORK/our_dst" >/dev/null && echo "initial sync: storage equals source (diff -r)" \
   || echo "initial sync: storage DIFFERS from source"
 report "initial sync 20k files/4k folders" "$T_RSYNC" "$T_OURS" 1.0
 
 # 2. Analysis with nothing to do.
-T_RSYNC_N=$(best_of3 : rsync -a --delete -n "$WORK/small/" "$WORK/rsync_dst/")
-T_OURS_N=$(best_of3 : "$CLI" --data-dir "$WORK/data1" analyse "$UID_SYNC")
-report "analysis, no changes" "$T_RSYNC_N" "$T_OURS_N" 1.0
+alternate : 'rsync -a --delete -n "$WORK/small/" "$WORK/rsync_dst/"' : '"$CLI" --data-dir "$WORK/data1" analyse "$UID_SYNC"'
+report "analysis, no changes" "$T_PEER" "$T_OURS" 1.0
 
 # 3. One large file.
 mkdir -p "$WORK/big"
 head -c $((512 * 1024 * 1024)) /dev/urandom >"$WORK/big/large.bin"
-T_CP=$(best_of3 'rm -f "$WORK/cp_large.bin"' cp "$WORK/big/large.bin" "$WORK/cp_large.bin")
-rm -f "$WORK/cp_large.bin"
 write_profile "$WORK/big" "$WORK/big_dst" "$WORK/data2"
-T_OURS_BIG=$(best_of3 'rm -rf "$WORK/big_dst"' "$CLI" --data-dir "$WORK/data2" run "$UID_SYNC")
+alternate 'rm -f "$WORK/cp_large.bin"' 'cp "$WORK/big/large.bin" "$WORK/cp_large.bin"' \
+  'rm -rf "$WORK/big_dst"' '"$CLI" --data-dir "$WORK/data2" run "$UID_SYNC"'
+rm -f "$WORK/cp_large.bin"
+T_CP=$T_PEER
+T_OURS_BIG=$T_OURS
 cmp -s "$WORK/big/large.bin" "$WORK/big_dst/large.bin" && echo "large file: copy identical" \
   || echo "large file: copy DIFFERS"
 report "one 512 MiB file" "$T_CP" "$T_OURS_BIG" 1.1

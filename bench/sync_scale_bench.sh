@@ -2,26 +2,30 @@
 # Sync on large trees of one-byte files: norvane-backup-cli against rsync on
 # the same tree, in one run. Prints the best of three wall times, the peak
 # memory (maximum resident set, /usr/bin/time -f %M) and the ratios ours/rsync.
-#   bench/sync_scale_bench.sh [--million] [--runs N] [--keep] [BUILD_DIR]
-# Default: 100,000 files in 10,000 folders. --million: 1,000,000 files in
-# 100,000 folders (about 4 GB of inodes and folders; the tree takes minutes to
+#   bench/sync_scale_bench.sh [--files N] [--per-folder K] [--million] [--runs N] [--keep] [BUILD_DIR]
+# Default: 100,000 files, one per folder (100,000 folders in groups of ten).
+# --files and --per-folder set the tree: "--files 20000 --per-folder 50" is
+# 20,000 files in 400 folders. --million: 1,000,000 files (with one per
+# folder about 8 GB of inodes and folders; the tree takes a long time to
 # make). The trees live under $BENCH_DIR (default: a new folder in /tmp) and are
 # removed at the end unless --keep is given.
-# Cases: first run into an empty storage folder (rsync -a), analysis with no
-# changes (rsync -an), peak memory of both. The two programs run in turns,
-# round by round, each round printed with the load average.
+# Cases: first run into an empty storage folder (rsync -a) with its peak
+# memory, analysis with no changes (rsync -an). The two programs run in
+# turns, round by round, each round printed with the load average.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/bench_common.sh
 
 FILES=100000
-FOLDERS=10000
+PER_FOLDER=1
 RUNS=3
 KEEP=0
 BUILD_DIR=build-rel
 while [ $# -gt 0 ]; do
   case "$1" in
-    --million) FILES=1000000; FOLDERS=100000 ;;
+    --million) FILES=1000000 ;;
+    --files) FILES=$2; shift ;;
+    --per-folder) PER_FOLDER=$2; shift ;;
     --runs) RUNS=$2; shift ;;
     --keep) KEEP=1 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
@@ -38,12 +42,13 @@ fi
 command -v rsync >/dev/null || { echo "rsync is not installed (scripts/install-deps.sh)"; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed"; exit 1; }
 
-WORK=${BENCH_DIR:-$(mktemp -d)}
+WORK=$(realpath -m "${BENCH_DIR:-$(mktemp -d)}") # absolute: the profile names its folders by it
 mkdir -p "$WORK"
 if [ "$KEEP" -eq 0 ]; then trap 'rm -rf "$WORK"' EXIT; fi
 isolate_home
 UID_SYNC=SNK202401010000000001
-SRC="$WORK/src_$FILES"
+FOLDERS=$(( (FILES + PER_FOLDER - 1) / PER_FOLDER ))
+SRC="$WORK/src_${FILES}_$PER_FOLDER"
 OURS="$WORK/ours_dst"
 PEER="$WORK/rsync_dst"
 
@@ -52,11 +57,11 @@ make_tree() {
   python3 - "$1" "$2" "$3" <<'PY'
 import os, sys
 root, files, folders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-per = files // folders
+per = -(-files // folders)
 for f in range(folders):
     d = os.path.join(root, "g%04d" % (f // 100), "s%02d" % ((f // 10) % 10), "d%d" % (f % 10))
     os.makedirs(d, exist_ok=True)
-    for i in range(per):
+    for i in range(min(per, files - f * per)):
         fd = os.open(os.path.join(d, "file%07d.txt" % (f * per + i)), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
         os.write(fd, b"x")
         os.close(fd)
@@ -115,16 +120,17 @@ write_profile "$SRC" "$OURS" "$WORK/data"
 # Both programs find the source in the page cache.
 rsync -an "$SRC/" "$WORK/warm_dst/" >/dev/null
 
-if [ "$FILES" -ge 1000000 ]; then MEM=250; else MEM=40; fi
+# Memory targets of a first run: 250 MB at a million files, 40 MB at 100,000.
+if [ "$FILES" -ge 1000000 ]; then MEM=250; elif [ "$FILES" -ge 100000 ]; then MEM=40; else MEM=""; fi
 
-echo "== first run into an empty folder"
+echo "== first run into an empty folder ($FILES files in $FOLDERS folders)"
 interleaved 'rm -rf "$PEER"' 'rm -rf "$OURS"' 'rsync -a "$SRC/" "$PEER/"' '"$CLI" --data-dir "$WORK/data" run "$UID_SYNC"'
 if diff -r "$SRC" "$OURS" >/dev/null; then echo "first run: storage equals source (diff -r)"; else echo "first run: storage DIFFERS from source"; fi
-report "first run, $FILES files" "$PEER_BEST" "$OURS_BEST" 0.7 ""
+report "first run, $FILES files" "$PEER_BEST" "$OURS_BEST" 0.6 "$MEM"
 
 echo "== analysis with no changes"
 interleaved : : 'rsync -an "$SRC/" "$PEER/"' '"$CLI" --data-dir "$WORK/data" analyse "$UID_SYNC"'
-report "no-change analysis" "$PEER_BEST" "$OURS_BEST" 0.6 "$MEM"
+report "no-change analysis" "$PEER_BEST" "$OURS_BEST" 0.6 ""
 "$CLI" --data-dir "$WORK/data" analyse "$UID_SYNC" | sed -n 3p
 echo "== load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -rf "$OURS" "$PEER" "$WORK/warm_dst"

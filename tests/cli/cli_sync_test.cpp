@@ -7,6 +7,7 @@
 #include "unreachable_sources.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -120,6 +121,48 @@ TEST_F(CliSyncTest, RunMakesStorageEqualAndASecondAnalyseFindsNothing) {
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out.split('\n', Qt::SkipEmptyParts).size(), 3) << again.out.toStdString();
     EXPECT_TRUE(again.out.contains("Analysis: Update - 0 [0 b]  |  To remove - 0 [0 b]"));
+}
+
+// A first run copies its small files on helper threads: a file that cannot
+// be read there must fail alone, stay listed with its error and be named,
+// while every other file, among many, is copied whole and no temporary file stays.
+TEST_F(CliSyncTest, AFirstRunOfManySmallFilesCopiesAllButTheUnreadableOnes) {
+    QStringList locked;
+    for (int i = 0; i < 600; ++i) {
+        const QString path = QStringLiteral("src/d%1/e%2/f%3.txt").arg(i % 13).arg(i % 5).arg(i);
+        sandbox.writeFile(path, QByteArray::number(i).repeated(1 + i % 50));
+        if (i % 97 == 5) {
+            ASSERT_EQ(::chmod(QFile::encodeName(sandbox.file(path)).constData(), 0), 0);
+            locked << path.mid(4);
+        }
+    }
+    WriteIni();
+    ASSERT_NO_FATAL_FAILURE(GiveSandboxToNobody(sandbox));
+    const Result r = Cli({"run", kUid}, true);
+    EXPECT_EQ(r.status, 1) << r.out.toStdString() << r.err.toStdString();
+    const Result after = Cli({"analyse", "--entries", kUid}, true);
+    QStringList left = after.out.split('\n', Qt::SkipEmptyParts).mid(3);
+    left.sort();
+    QStringList expected;
+    for (const QString& path : locked)
+        expected << "New\t" + path;
+    expected.sort();
+    EXPECT_EQ(left.join('|').toStdString(), expected.join('|').toStdString());
+    for (const QString& path : locked)
+        EXPECT_TRUE(r.out.contains(sandbox.file("src/" + path) + ": Permission denied")) << path.toStdString();
+    const auto diff = Diff();
+    if (!diff)
+        GTEST_SKIP() << "diff is not installed";
+    QStringList differences = diff->split('\n', Qt::SkipEmptyParts);
+    differences.sort();
+    QStringList onlyLocked;
+    for (const QString& path : locked)
+        onlyLocked << "Only in " + sandbox.file("src/" + path.section('/', 0, -2)) + ": " + path.section('/', -1);
+    onlyLocked.sort();
+    EXPECT_EQ(differences.join('|').toStdString(), onlyLocked.join('|').toStdString());
+    QDirIterator it(sandbox.file("dst"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        EXPECT_FALSE(it.next().contains(".nvsync-")) << it.filePath().toStdString();
 }
 
 TEST_F(CliSyncTest, UsageErrorsAndUnknownProfilesRunNothing) {

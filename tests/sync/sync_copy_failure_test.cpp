@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <set>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -136,3 +137,85 @@ TEST_F(CopyFailureTest, AWriteThatFailsKeepsThePreviousCopy) {
 }
 
 } // namespace
+
+namespace {
+
+class PooledCopyFailureTest : public SyncRunTest {};
+
+} // namespace
+
+// A run that deletes nothing copies its small files on helper threads. The
+// files of a storage folder that refuses new names fail there, and exactly
+// they stay in the result list, with their error, each named in the error
+// text; every other file is copied.
+TEST_F(PooledCopyFailureTest, ExactlyTheFilesThatFailedStayListedWithTheirError) {
+    std::set<QString> refused;
+    for (int i = 0; i < 400; ++i) {
+        const QString path = QStringLiteral("d%1/f%2.txt").arg(i % 9).arg(i);
+        Write(src() + path, QByteArray::number(i));
+        if (i % 9 == 4)
+            refused.insert(path);
+    }
+    // The folder exists on both sides, so the run has nothing to delete.
+    QDir().mkpath(dst() + "d4");
+    const TImmutable locked(dst() + "d4");
+    if (!locked.ok())
+        GTEST_SKIP() << "the file system has no immutable flag";
+    TLumo_Sync& sync = MakeSync();
+    RunAndWait(sync, false);
+
+    std::set<QString> listed;
+    for (const auto& element : sync.ResultElements()) {
+        listed.insert(element->SepPath);
+        EXPECT_TRUE(element->Error) << element->SepPath.toStdString();
+        EXPECT_EQ(element->Status, TLumo_FileStatus::flsNew) << element->SepPath.toStdString();
+    }
+    EXPECT_EQ(listed, refused);
+    EXPECT_EQ(sync.LastError(), TLumo_Error::feCopy);
+    for (int i = 0; i < 400; ++i) {
+        const QString path = QStringLiteral("d%1/f%2.txt").arg(i % 9).arg(i);
+        if (!refused.count(path)) {
+            EXPECT_EQ(Read(dst() + path), QByteArray::number(i)) << path.toStdString();
+        }
+    }
+    EXPECT_TRUE(sync.LastErrorText().contains(dst() + "d4/f4.txt: ")) << sync.LastErrorText().toStdString();
+}
+
+// A stop while small files are copied on the helper threads: what was
+// copied is whole and gone from the result list, what was not stays listed
+// without an error, and no temporary file is left.
+TEST_F(PooledCopyFailureTest, AStopLeavesWholeCopiesAndListsExactlyTheRest) {
+    for (int i = 0; i < 3000; ++i)
+        Write(src() + QStringLiteral("d%1/f%2.txt").arg(i % 40).arg(i), QByteArray::number(i).repeated(20));
+    TLumo_Sync& sync = MakeSync();
+    TTaskQueue& queue = ctx->TaskQueue();
+    bool aborted = false;
+    // The 40 folders come first (numbers 1 to 40): the stop comes once files are being copied.
+    QObject receiver;
+    QObject::connect(&ctx->Events(), &TEngineEvents::resultRowsRemoved, &receiver,
+                     [&](const QString&, const QList<quint32>& ids) {
+                         if (!aborted && !ids.isEmpty() && ids.back() > 40) {
+                             aborted = true;
+                             queue.AbortTask(*sync.Profile());
+                         }
+                     });
+    queue.RunTask(*sync.Profile(), false);
+    ServeMainThreadWhile([&] { return !queue.IsEmpty(); });
+    ASSERT_TRUE(aborted);
+    std::set<QString> listed;
+    for (const auto& element : sync.ResultElements()) {
+        listed.insert(element->SepPath);
+        EXPECT_FALSE(element->Error) << element->SepPath.toStdString();
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const QString path = QStringLiteral("d%1/f%2.txt").arg(i % 40).arg(i);
+        const bool copied = QFileInfo::exists(dst() + path);
+        EXPECT_NE(copied, listed.count(path) == 1) << path.toStdString();
+        if (copied) {
+            EXPECT_EQ(Read(dst() + path), QByteArray::number(i).repeated(20)) << path.toStdString();
+        }
+    }
+    for (const QString& name : FilesBelow(dst()))
+        EXPECT_FALSE(name.contains(QLatin1String(kSyncTempPrefix))) << name.toStdString();
+    EXPECT_EQ(sync.LastError(), TLumo_Error::feNone);
+}

@@ -5,7 +5,6 @@
 #include "folderzip/folderzip_task.h"
 #include "profiles/task_queue.h"
 #include "sync/sync_task.h"
-#include "sync/sync_ui_batch.h"
 #include "util/string_lists.h"
 
 namespace {
@@ -41,8 +40,9 @@ QList<TResultRow> SyncResultRows(const TAppContext& context, const QString& uid)
     if (!sync)
         return rows;
     rows.reserve(static_cast<qsizetype>(sync->ResultElements().size()));
-    for (const auto& element : sync->ResultElements())
-        rows << ResultRowOf(*element);
+    const TSyncResultList& listed = sync->ResultElements();
+    for (const auto& element : listed)
+        rows << listed.RowOf(element.Row());
     return rows;
 }
 

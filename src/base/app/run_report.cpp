@@ -44,9 +44,12 @@ QString RunReport(const std::vector<TLumo_BackupProfile*>& profiles, bool entrie
         out += values.txtTitle + QLatin1Char('\n') + values.txtStatus + QLatin1Char('\n') + values.txtLastSync +
                QLatin1Char('\n');
         if (entries && profile->Sync())
-            for (const auto& element : profile->Sync()->ResultElements())
-                out += FileStatusText(element->Status) + QLatin1Char('\t') + EscapedPath(element->SepPath) +
+            for (const auto& element : profile->Sync()->ResultElements()) {
+                // An entry's values are made when read: once per entry.
+                const TSyncFileElement values = *element;
+                out += FileStatusText(values.Status) + QLatin1Char('\t') + EscapedPath(values.SepPath) +
                        QLatin1Char('\n');
+            }
         if (entries && profile->FolderZip())
             for (const auto& element : profile->FolderZip()->Elements())
                 out += FileStatusText(element->pZipState) + QLatin1Char('\t') + EscapedPath(element->pFolder) +

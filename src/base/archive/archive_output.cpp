@@ -9,6 +9,13 @@
 
 namespace archive {
 
+namespace {
+
+// Writes of at least this size go straight to the file; smaller ones are gathered up to it.
+constexpr std::size_t kGatherSize = 256 * 1024;
+
+} // namespace
+
 ArchiveOutput::ArchiveOutput(std::string finalPath, std::uint64_t firstSize, std::uint64_t nextSize,
                              bool advancedNaming)
     : fFinalPath(std::move(finalPath)), fFirstSize(firstSize), fNextSize(nextSize), fAdvancedNaming(advancedNaming) {
@@ -35,7 +42,17 @@ void ArchiveOutput::StartSegment() {
     fSegments.push_back(std::move(segment));
 }
 
+void ArchiveOutput::FlushPending() {
+    if (fPending.empty())
+        return;
+    std::string error;
+    if (!fCurrent.Append(fPending.data(), fPending.size(), error))
+        Fail(error + " (" + fSegments.back().tempPath + ")");
+    fPending.clear();
+}
+
 void ArchiveOutput::FinishCurrentSegment() {
+    FlushPending();
     std::string error;
     if (fCurrent.IsOpen() && (!fCurrent.Flush(error) || !fCurrent.Close(error)))
         Fail(error);
@@ -58,8 +75,14 @@ void ArchiveOutput::Write(const void* data, std::size_t size) {
         }
         const std::uint64_t room = Capacity(fSegments.size() - 1) - segment->size;
         const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(room, size));
-        if (!fCurrent.Append(in, part, error))
-            Fail(error + " (" + segment->tempPath + ")");
+        if (fPending.size() + part > kGatherSize)
+            FlushPending();
+        if (part >= kGatherSize) {
+            if (!fCurrent.Append(in, part, error))
+                Fail(error + " (" + segment->tempPath + ")");
+        } else {
+            fPending.append(in, part);
+        }
         segment->size += part;
         fPosition += part;
         in += part;
@@ -113,7 +136,12 @@ void ArchiveOutput::Patch(std::uint64_t pos, const void* data, std::size_t size)
         const Location at = Locate(pos);
         const Segment& segment = fSegments.at(at.segment);
         const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(segment.size - at.offset, size));
-        if (at.segment + 1 == fSegments.size()) {
+        const std::uint64_t pendingStart = segment.size - fPending.size();
+        if (at.segment + 1 == fSegments.size() && at.offset >= pendingStart) {
+            // Still gathered: the usual case of a small entry's local header.
+            std::memcpy(fPending.data() + (at.offset - pendingStart), in, part);
+        } else if (at.segment + 1 == fSegments.size()) {
+            FlushPending();
             if (!fCurrent.WriteAt(at.offset, in, part, error))
                 Fail(error + " (" + segment.tempPath + ")");
         } else {
@@ -137,6 +165,7 @@ void ArchiveOutput::Truncate(std::uint64_t pos) {
         fMemory.resize(pos);
         return;
     }
+    FlushPending();
     Location at = Locate(pos);
     if (at.segment == fSegments.size()) {
         // pos is the end of a full segment: keep that one whole.
@@ -237,6 +266,7 @@ void ArchiveOutput::Commit() {
 
 void ArchiveOutput::Discard() {
     std::string error;
+    fPending.clear();
     fCurrent.Close(error);
     for (const Segment& segment : fSegments)
         RemoveFileQuietly(segment.tempPath);

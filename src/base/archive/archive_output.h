@@ -86,6 +86,8 @@ private:
     std::string SegmentName(std::size_t index) const;
     void StartSegment();
     void FinishCurrentSegment();
+    // Writes the bytes still held in fPending to the last segment's file.
+    void FlushPending();
     void Fail(const std::string& error);
 
     std::string fFinalPath;
@@ -97,6 +99,10 @@ private:
     std::string fMemory;
     std::vector<Segment> fSegments;
     OutputFile fCurrent; // open on the last segment
+    // The last bytes of the last segment (counted in its size), gathered so
+    // that the headers and small entries of many files go out in a few large
+    // writes rather than three calls per file.
+    std::string fPending;
     std::uint64_t fPosition = 0;
     std::function<void()> fBeforeSwapStep;
 };

@@ -1,54 +1,103 @@
 #include "archive/chunk_compressor.h"
 
+#include "archive/whole_deflate.h"
+
+#include <algorithm>
 #include <zlib.h>
+
+#ifdef NORVANE_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 namespace archive {
 
-// One deflate state, reset for every chunk.
+namespace {
+
+std::uint32_t Crc32Of(const unsigned char* data, std::size_t size) {
+#ifdef NORVANE_HAVE_LIBDEFLATE
+    return libdeflate_crc32(0, data, size);
+#else
+    return static_cast<std::uint32_t>(crc32_z(0, data, size));
+#endif
+}
+
+} // namespace
+
+// The deflate states of one thread: zlib's, reset for every chunk (and one
+// at level 0 for chunks that would hardly shrink), and libdeflate's one-call
+// deflate for entries whose whole data is one chunk.
 class ChunkCompressor::Deflater {
 public:
-    explicit Deflater(int level) : fLevel(level) {
+    explicit Deflater(int level) : fLevel(level), fWhole(std::max(level, 1)) {
         if (fLevel > 0)
             fReady = deflateInit2(&fStream, fLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     }
     ~Deflater() {
         if (fReady)
             deflateEnd(&fStream);
+        if (fStoreReady)
+            deflateEnd(&fStore);
     }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
     void Run(CompressJob& job) {
         job.error.clear();
-        job.crc = static_cast<std::uint32_t>(crc32_z(0, job.input.data(), job.inputSize));
+        job.crc = Crc32Of(job.input.data(), job.inputSize);
         if (fLevel == 0) {
             job.output.clear();
             job.outputSize = 0;
             return;
         }
-        if (!fReady || deflateReset(&fStream) != Z_OK) {
+        // A chunk that is the entry's whole data needs no dictionary and no
+        // flush point, which is all the one-call deflate cannot do.
+        if (fWhole.Available() && job.finish && job.dictionary.empty()) {
+            RunWhole(job);
+            return;
+        }
+        const bool store = fWhole.LooksIncompressible(job.input.data(), job.inputSize);
+        if (store && !fStoreReady)
+            fStoreReady = deflateInit2(&fStore, 0, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        RunChunk(store && fStoreReady ? fStore : fStream, store && fStoreReady, job);
+    }
+
+private:
+    void RunWhole(CompressJob& job) {
+        const std::size_t bound = fWhole.Bound(job.inputSize);
+        if (job.output.size() < bound)
+            job.output.resize(bound);
+        job.outputSize = fWhole.Compress(job.input.data(), job.inputSize, job.output.data(), job.output.size());
+        // The bound always holds the result; nothing written means a fault.
+        if (job.outputSize == 0)
+            job.error = "compression failed";
+    }
+
+    // One piece of the entry's deflate stream, primed with the chunk before
+    // (stored blocks refer to nothing before them).
+    void RunChunk(z_stream& stream, bool stored, CompressJob& job) {
+        if (!fReady || deflateReset(&stream) != Z_OK) {
             job.error = "cannot start the compression";
             return;
         }
-        if (!job.dictionary.empty() &&
-            deflateSetDictionary(&fStream, job.dictionary.data(), static_cast<uInt>(job.dictionary.size())) != Z_OK) {
+        if (!stored && !job.dictionary.empty() &&
+            deflateSetDictionary(&stream, job.dictionary.data(), static_cast<uInt>(job.dictionary.size())) != Z_OK) {
             job.error = "cannot prime the compression";
             return;
         }
         // Room for the worst case plus the sync flush marker.
-        const std::size_t bound = deflateBound(&fStream, static_cast<uLong>(job.inputSize)) + 64;
+        const std::size_t bound = deflateBound(&stream, static_cast<uLong>(job.inputSize)) + 64;
         if (job.output.size() < bound)
             job.output.resize(bound);
-        fStream.next_in = job.input.data();
-        fStream.avail_in = static_cast<uInt>(job.inputSize);
+        stream.next_in = job.input.data();
+        stream.avail_in = static_cast<uInt>(job.inputSize);
         std::size_t produced = 0;
         const int flush = job.finish ? Z_FINISH : Z_SYNC_FLUSH;
         for (;;) {
-            fStream.next_out = job.output.data() + produced;
-            fStream.avail_out = static_cast<uInt>(job.output.size() - produced);
-            const int result = deflate(&fStream, flush);
-            produced = job.output.size() - fStream.avail_out;
-            if (result == Z_STREAM_END || (result == Z_OK && fStream.avail_out > 0 && !job.finish))
+            stream.next_out = job.output.data() + produced;
+            stream.avail_out = static_cast<uInt>(job.output.size() - produced);
+            const int result = deflate(&stream, flush);
+            produced = job.output.size() - stream.avail_out;
+            if (result == Z_STREAM_END || (result == Z_OK && stream.avail_out > 0 && !job.finish))
                 break;
             if (result != Z_OK && result != Z_BUF_ERROR) {
                 job.error = "compression failed";
@@ -59,10 +108,12 @@ public:
         job.outputSize = produced;
     }
 
-private:
     int fLevel;
+    WholeDeflate fWhole;
     z_stream fStream{};
     bool fReady = false;
+    z_stream fStore{};
+    bool fStoreReady = false;
 };
 
 ChunkCompressor::ChunkCompressor(int level, unsigned threads) : fLevel(level) {

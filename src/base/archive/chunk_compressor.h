@@ -4,8 +4,10 @@
 // there are several cores. Each chunk of an entry is deflated as a piece of
 // one raw deflate stream: primed with the last 32 KiB of the chunk before it
 // and ended with a sync flush (the last chunk with the final block), so the
-// pieces joined in order form the entry's data. The caller writes them in
-// order; the bytes do not depend on the number of threads.
+// pieces joined in order form the entry's data. An entry whose data is one
+// chunk is deflated in one call by libdeflate where the build has it. The
+// caller writes the pieces in order; the bytes do not depend on the number
+// of threads.
 
 #include <condition_variable>
 #include <cstdint>

@@ -196,8 +196,11 @@ bool InputFile::Open(const std::string& path, std::string& error, int& nativeErr
         Close();
         return false;
     }
-    ::fcntl(fFd, F_SETFL, ::fcntl(fFd, F_GETFL) & ~O_NONBLOCK);
-    ::posix_fadvise(fFd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // O_NONBLOCK is the only status flag it was opened with: clearing all clears it.
+    ::fcntl(fFd, F_SETFL, 0);
+    // The kernel's read-ahead covers a small file whole; only larger ones gain from asking for more.
+    if (st.st_size > 1024 * 1024)
+        ::posix_fadvise(fFd, 0, 0, POSIX_FADV_SEQUENTIAL);
     fPath = path;
     fSize = static_cast<std::uint64_t>(st.st_size);
     fLastWriteStamp = LastWriteStamp(st);

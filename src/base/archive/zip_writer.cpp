@@ -292,7 +292,11 @@ private:
             CompressJob* job = TakeFreeJob();
             if (job->input.size() < fChunkSize)
                 job->input.resize(fChunkSize);
-            const long long n = input.Read(job->input.data(), fChunkSize, error, nativeError);
+            // No more than the size the file had when opened: the end needs no
+            // read of its own, and a file that grew is caught below anyway.
+            const std::uint64_t left = input.Size() - std::min(bytesRead, input.Size());
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(fChunkSize, left));
+            const long long n = want == 0 ? 0 : input.Read(job->input.data(), want, error, nativeError);
             if (n < 0) {
                 Recycle(job);
                 if (held)

@@ -1,7 +1,7 @@
 #pragma once
 
 // TZipWriter creates ZIP archives (PKWARE APPNOTE format) from files and
-// folders on disk chosen by masks: deflate through zlib, traditional PKWARE
+// folders on disk chosen by masks: deflate through zlib and libdeflate, traditional PKWARE
 // encryption, Zip64 where sizes, offsets or the entry count need it, and
 // splitting into segments of a fixed size.
 //
@@ -10,7 +10,7 @@
 // flushed to disk; an archive that fails or is stopped leaves no temporary
 // file behind and any existing file of the final name untouched.
 //
-// Standard library and zlib only; paths and names are UTF-8.
+// Standard library, zlib and libdeflate only; paths and names are UTF-8.
 
 #include "archive/zip_writer_types.h"
 

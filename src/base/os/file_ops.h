@@ -127,6 +127,7 @@ public:
 
 private:
     friend bool MakeFoldersBelow(const std::string& root, const std::string& below, HeldFolder* held);
+    friend bool OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held);
     static constexpr std::intptr_t kNoHandle = -1;
     // Closes the handle held (when another) and takes the given one.
     void Reset(std::intptr_t handle, std::string path, std::string errorText);
@@ -135,6 +136,26 @@ private:
     std::string fPath;
     std::string fErrorText;
 };
+
+// Opens the existing folder below inside the held folder root (below is
+// relative, its names separated by the separator; empty: root itself) into
+// held, never through a symbolic link: a link or a file at one of its names
+// makes it fail, as does a missing folder (nothing is made). Where the system
+// allows, it costs one call whatever the depth.
+bool OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held);
+
+// What MakeFolderIn found or did.
+enum class FolderMade : std::uint8_t {
+    Made,    // the folder is new
+    Existed, // a real folder was there already
+    Blocked, // something else stands there: a symbolic link or a file
+    Failed   // it could not be made; errorText says why
+};
+// Makes the folder name (one name) inside the held folder parent.
+FolderMade MakeFolderIn(const HeldFolder& parent, const std::string& name, std::string& errorText);
+// Sets the last-access and last-write times of name inside the held folder
+// parent (never of a link's target).
+bool SetTimesIn(const HeldFolder& parent, const std::string& name, std::int64_t accessedNs, std::int64_t modifiedNs);
 
 // Called after each copied block with the bytes copied so far; returning
 // false stops the copy.

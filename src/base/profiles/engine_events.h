@@ -43,6 +43,11 @@ class TEngineEvents : public QObject {
 public:
     explicit TEngineEvents(QObject* parent = nullptr);
 
+    // True when something listens for the values of sync result rows
+    // (resultRowsAdded or resultRowsChanged); without a listener, as in the
+    // command-line tool, a run does not make them.
+    bool ResultRowValuesWatched() const;
+
 signals:
     // The row values of a profile changed (texts, queue state, progress).
     void profileChanged(const QString& uid, const TGL_Profile& row);

@@ -6,7 +6,6 @@
 #include "util/mega_scan.h"
 #include "util/native_path.h"
 #include "util/path_compare.h"
-#include "util/file_time.h"
 #include "util/path_delim.h"
 
 #include <QFileInfo>
@@ -42,10 +41,6 @@ bool FilesDiffer(qint64 sourceSize, qint64 sourceNs, qint64 storageSize, qint64 
     return delta >= kTwoSecondsNs || delta <= -kTwoSecondsNs;
 }
 
-bool FilesDiffer(const TSyncFileElement& source, const TSyncFileElement& storage, bool checkDateAndSize) {
-    return FilesDiffer(source.Size, source.ModifiedNs, storage.Size, storage.ModifiedNs, checkDateAndSize);
-}
-
 namespace {
 
 // Marks of the listings' entries during a comparison.
@@ -68,47 +63,16 @@ void MarkNonParticipants(TLumo_ScanListing& listing, const QString& root, const 
     }
 }
 
-TRunItem MakeRunEntry(const TPairScan& scan, const TLumo_ScanListing& listing, std::uint32_t index,
-                      const QString& root, const QString& folderText) {
-    const TLumo_ListedEntry& listed = listing.Entries[index];
-    auto entry = std::make_unique<TSyncFileElement>();
-    entry->ListIndex = scan.listIndex;
-    entry->IsFolder = listed.IsFolder();
-    entry->Attr = listed.Attr;
-    entry->Root = root;
-    entry->SepPath = folderText + PathFromNative(listing.NameOf(listed));
-    if (listed.TimesKnown()) {
-        entry->CreateTime = UnixNsToDateTime(listed.CreatedNs);
-        entry->ModifiedTime = UnixNsToDateTime(listed.ModifiedNs);
-        entry->ModifiedNs = listed.ModifiedNs;
-    }
-    entry->Size = listed.Size;
-    entry->SyncEl = scan.pair;
-    TSyncFileElement* raw = entry.get();
-    return TRunItem{raw, std::move(entry)};
+TRunEntry MakeRunEntry(std::size_t scan, bool storageSide, std::uint32_t index) {
+    TRunEntry entry;
+    entry.Entry = index;
+    entry.Scan = static_cast<std::uint16_t>(scan);
+    entry.StorageSide = storageSide;
+    return entry;
 }
 
-// The folder's path text relative to the root, made once per folder that has
-// an entry to report.
-class TFolderText {
-public:
-    explicit TFolderText(const TLumo_ScanListing& listing) : fListing(listing) {}
-    const QString& Of(std::uint32_t folder) {
-        if (folder != fFolder) {
-            fFolder = folder;
-            fText = PathFromNative(fListing.FolderPath(folder));
-        }
-        return fText;
-    }
-
-private:
-    const TLumo_ScanListing& fListing;
-    std::uint32_t fFolder = kNoFolder;
-    QString fText;
-};
-
-bool CompareOnePair(TPairScan& scan, bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed,
-                    const std::function<void(TRunItem&)>& found) {
+bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSize, const std::atomic<bool>& stop,
+                    TRunList& changed) {
     TLumo_ScanListing& source = scan.source;
     TLumo_ScanListing& storage = scan.storage;
     // The storage folder of the same relative path as each source folder
@@ -119,7 +83,6 @@ bool CompareOnePair(TPairScan& scan, bool checkDateAndSize, const std::atomic<bo
         counterpart[0] = 0;
     std::uint32_t nextSourceFolder = 1;
     std::unordered_map<std::string_view, std::uint32_t> names;
-    TFolderText folderText(source);
     for (std::uint32_t f = 0; f < source.Folders.size(); ++f) {
         if (stop.load(std::memory_order_relaxed))
             return false;
@@ -150,39 +113,44 @@ bool CompareOnePair(TPairScan& scan, bool checkDateAndSize, const std::atomic<bo
             }
             if (status == TLumo_FileStatus::flsOk)
                 continue;
-            TRunItem& item = changed.emplace_back(MakeRunEntry(scan, source, i, scan.sourceRoot, folderText.Of(f)));
-            item.element->Status = status;
-            found(item);
+            changed.push_back(MakeRunEntry(scanIndex, false, i));
+            changed.back().SetStatus(status);
         }
     }
     return true;
 }
 
-void CollectUnmatched(const TPairScan& scan, TRunList& unmatched) {
+void CollectUnmatched(const TPairScan& scan, std::size_t scanIndex, TRunList& unmatched) {
     const TLumo_ScanListing& storage = scan.storage;
-    TFolderText folderText(storage);
     for (std::uint32_t i = 0; i < storage.Entries.size(); ++i)
         if (storage.Entries[i].Mark == 0)
-            unmatched.push_back(MakeRunEntry(scan, storage, i, scan.storageRoot,
-                                             folderText.Of(storage.Entries[i].Folder)));
+            unmatched.push_back(MakeRunEntry(scanIndex, true, i));
 }
 
 } // namespace
 
-bool CompareScans(std::vector<TPairScan>& scans, const TKeptTrees& keptSource, const TKeptTrees& keptStorage,
-                  bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed, TRunList& unmatched,
-                  const std::function<void(TRunItem&)>& found) {
+bool CompareScans(TPairScans& scans, const TKeptTrees& keptSource, const TKeptTrees& keptStorage,
+                  bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed, TRunList& unmatched) {
     for (TPairScan& scan : scans) {
         MarkNonParticipants(scan.source, scan.sourceRoot, keptSource);
         MarkNonParticipants(scan.storage, scan.storageRoot, keptStorage);
     }
-    for (TPairScan& scan : scans)
-        if (!CompareOnePair(scan, checkDateAndSize, stop, changed, found))
-            return false;
+    // Room for every entry up front: what is never used is never touched, and
+    // a first run over a million files is spared the copies of a growing list.
+    std::size_t sourceEntries = 0, storageEntries = 0;
     for (const TPairScan& scan : scans) {
+        sourceEntries += scan.source.Entries.size();
+        storageEntries += scan.storage.Entries.size();
+    }
+    changed.reserve(changed.size() + sourceEntries);
+    unmatched.reserve(unmatched.size() + storageEntries);
+    for (std::size_t s = 0; s < scans.size(); ++s)
+        if (!CompareOnePair(scans[s], s, checkDateAndSize, stop, changed))
+            return false;
+    for (std::size_t s = 0; s < scans.size(); ++s) {
         if (stop.load(std::memory_order_relaxed))
             return false;
-        CollectUnmatched(scan, unmatched);
+        CollectUnmatched(scans[s], s, unmatched);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/sync_file_element.h"
+#include "sync/sync_pair_scan.h"
 #include "util/scan_listing.h"
 
 #include <QHash>
@@ -14,13 +15,8 @@
 struct TLumo_ScanFailure;
 class TSyncElement;
 
-// One entry of a run's source or storage list, owned by the run for the whole
-// run (the result list gets a copy). element is cleared once the entry is done.
-struct TRunItem {
-    TSyncFileElement* element = nullptr;
-    std::unique_ptr<TSyncFileElement> owned;
-};
-using TRunList = std::vector<TRunItem>;
+// A run's source or storage list: entries to copy or delete, in scan order.
+using TRunList = std::vector<TRunEntry>;
 
 // The scanner's two exclusion inputs built from a profile's exclusion lines.
 struct TSyncExclusions {
@@ -35,19 +31,7 @@ TSyncExclusions SplitExclusions(const QStringList& lines, const std::atomic<bool
 // Two files with the same relative path differ when their sizes differ or,
 // under the size-and-time rule, when their last-write times are 2 s or more
 // apart (exactly, to the nanosecond).
-bool FilesDiffer(const TSyncFileElement& source, const TSyncFileElement& storage, bool checkDateAndSize);
 bool FilesDiffer(qint64 sourceSize, qint64 sourceNs, qint64 storageSize, qint64 storageNs, bool checkDateAndSize);
-
-// One folder pair's two sides as the scanner listed them, compactly: a
-// no-change analysis of a million files keeps only these.
-struct TPairScan {
-    TSyncElement* pair = nullptr;
-    qint32 listIndex = 0; // the pair's number among the scanned pairs
-    QString sourceRoot;   // resolved folders, with their trailing separator
-    QString storageRoot;
-    TLumo_ScanListing source;
-    TLumo_ScanListing storage;
-};
 
 class TKeptTrees;
 
@@ -57,13 +41,12 @@ class TKeptTrees;
 // the file system's bytes). Entries that keep lists leave alone and devices,
 // pipes and sockets take no part. Folder by folder, each pair in turn, the new
 // (flsNew) and changed (flsModified) source entries become run entries in
-// listing order, appended to changed and passed to found; equal ones (flsOk)
+// listing order, appended to changed; equal ones (flsOk)
 // are left out. Then the storage entries no source entry took, pair by pair
 // in listing order, are appended to unmatched (status flsNone). Returns false
 // when stopped (the lists then hold what was found so far).
-bool CompareScans(std::vector<TPairScan>& scans, const TKeptTrees& keptSource, const TKeptTrees& keptStorage,
-                  bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed, TRunList& unmatched,
-                  const std::function<void(TRunItem&)>& found);
+bool CompareScans(TPairScans& scans, const TKeptTrees& keptSource, const TKeptTrees& keptStorage,
+                  bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed, TRunList& unmatched);
 
 // Folder text ending with the path separator; a blank text stays as it is.
 QString WithTrailingDelim(const QString& folder);

@@ -76,12 +76,12 @@ bool MakeLinkBeside(const std::string& linkTarget, const std::string& folder, st
 }
 
 TCopyOutcome CopyLink(const std::string& source, const std::string& target, const os::PathStatus& before,
-                      TWrittenObjects* written, const QString& targetText) {
+                      TWrittenObjects* written) {
     std::string linkTarget;
     if (!os::ReadSymLink(source, linkTarget))
         return TCopyOutcome::Failed;
     std::string tempPath;
-    if (!MakeLinkBeside(linkTarget, Native(FolderOf(targetText)), tempPath))
+    if (!MakeLinkBeside(linkTarget, target.substr(0, target.find_last_of(os::kPathDelim) + 1), tempPath))
         return TCopyOutcome::Failed;
     TTempFile temp(tempPath);
     if (!os::SetPathTimes(temp.path(), before.accessedNs, before.modifiedNs))
@@ -90,7 +90,7 @@ TCopyOutcome CopyLink(const std::string& source, const std::string& target, cons
         return TCopyOutcome::Failed;
     temp.Release();
     if (written)
-        written->Add(targetText);
+        written->Add(PathFromNative(target));
     return TCopyOutcome::Copied;
 }
 
@@ -152,14 +152,21 @@ TCopyOutcome CopyOneFileInto(const os::HeldFolder& folder, const QString& source
                              qint64 expectedSize, const std::atomic<bool>& stop,
                              const std::function<void(quint8 percent)>& progress, TWrittenObjects* written,
                              QString* why) {
-    const std::string sourcePath = Native(source);
+    return CopyFileInto(folder, Native(source), Native(target.mid(target.lastIndexOf(kPathDelim) + 1)), expectedSize,
+                        stop, progress, written, why);
+}
+
+TCopyOutcome CopyFileInto(const os::HeldFolder& folder, const std::string& source, const std::string& name,
+                          qint64 expectedSize, const std::atomic<bool>& stop,
+                          const std::function<void(quint8 percent)>& progress, TWrittenObjects* written,
+                          QString* why) {
     // Examined before it is opened: opening a pipe would wait for a writer,
     // and a device that took the file's place is no file to copy.
-    const os::PathStatus before = os::StatusOf(sourcePath);
+    const os::PathStatus before = os::StatusOf(source);
     if (before.kind == os::PathKind::SymLink)
-        return CopyLink(sourcePath, Native(target), before, written, target);
+        return CopyLink(source, folder.path() + name, before, written);
     if (before.kind != os::PathKind::File) {
-        Explain(why, source, WhyNotCopied(before));
+        Explain(why, PathFromNative(source), WhyNotCopied(before));
         return TCopyOutcome::Failed;
     }
 
@@ -175,16 +182,19 @@ TCopyOutcome CopyOneFileInto(const os::HeldFolder& folder, const QString& source
         }
         return !stop.load(std::memory_order_relaxed);
     };
-    const os::CopyReport report =
-        os::CopyIntoFolder(sourcePath, folder, Native(target.mid(target.lastIndexOf(kPathDelim) + 1)), request);
+    const os::CopyReport report = os::CopyIntoFolder(source, folder, name, request);
     switch (report.result) {
     case os::CopyResult::Ok: break;
     case os::CopyResult::Stopped: return TCopyOutcome::Stopped;
     // A source written to while it was read would leave a copy that matches
     // neither its old nor its new content; it is taken again next time.
     case os::CopyResult::SourceChanged: return TCopyOutcome::SourceChanged;
-    case os::CopyResult::SourceFailed: Explain(why, source, report.errorText); return TCopyOutcome::Failed;
-    case os::CopyResult::TargetFailed: Explain(why, target, report.errorText); return TCopyOutcome::Failed;
+    case os::CopyResult::SourceFailed:
+        Explain(why, PathFromNative(source), report.errorText);
+        return TCopyOutcome::Failed;
+    case os::CopyResult::TargetFailed:
+        Explain(why, PathFromNative(folder.path() + name), report.errorText);
+        return TCopyOutcome::Failed;
     }
     if (shown != 100 && progress && expectedSize <= 0)
         progress(100);

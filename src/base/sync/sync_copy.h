@@ -57,6 +57,12 @@ TCopyOutcome CopyOneFileInto(const os::HeldFolder& folder, const QString& source
                              const std::function<void(quint8 percent)>& progress, TWrittenObjects* written = nullptr,
                              QString* why = nullptr);
 
+// The same for native paths: source, and name inside folder.
+TCopyOutcome CopyFileInto(const os::HeldFolder& folder, const std::string& source, const std::string& name,
+                          qint64 expectedSize, const std::atomic<bool>& stop,
+                          const std::function<void(quint8 percent)>& progress, TWrittenObjects* written = nullptr,
+                          QString* why = nullptr);
+
 // Creates the folder root + below with its missing parents; true when it
 // exists afterwards, and then held (when given) holds it open. root may be
 // reached through links (the user chose it); below never is: a link or file

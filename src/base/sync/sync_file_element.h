@@ -5,77 +5,48 @@
 
 #include <QString>
 
-#include <list>
-#include <memory>
+#include <cstdint>
 
-class TSyncElement;
-
-// One entry found on either side of a folder pair by a sync analysis.
+// The values of one entry found on either side of a folder pair by a sync
+// analysis, as the result list gives them out.
 class TSyncFileElement {
 public:
     qint32 Attr = 0;
     TDateTime CreateTime = 0;   // UTC
     bool IsFolder = false;
-    // The resolved folder of the entry's side (ending with the separator);
-    // shared by all entries of that side, so only SepPath is stored per entry.
+    // The resolved folder of the entry's side (ending with the separator).
     QString Root;
     QString SepPath;            // relative to Root
     qint64 Size = 0;            // 0 for folders
     TDateTime ModifiedTime = 0; // UTC
     qint64 ModifiedNs = 0;      // the same instant exactly, nanoseconds since 1970 UTC
     TLumo_FileStatus Status = TLumo_FileStatus::flsNone;
-    // The folder pair of the run that found the entry; only the run's own
-    // entries carry it, not the result list's copies (they outlive the run).
-    TSyncElement* SyncEl = nullptr;
     bool Error = false;
     qint32 IconIndex = -2;
     bool ResultDisabled = false;
     qint32 ListIndex = 0;
-    // The entry's number in its run, by which the run names the result list's copy.
+    // The entry's number in its run, by which the run names its row.
     quint32 ResultId = 0;
 
     QString FullPath() const { return Root + SepPath; }
-
-private:
-    friend class TSyncResultList;
-    std::list<std::unique_ptr<TSyncFileElement>>::iterator fResultPos;
-    bool fInResult = false;
 };
 
-// The entries of the last analysis not yet done, in the order found. Entries
-// leave it one at a time as they are done, so removal is constant time.
-class TSyncResultList {
-public:
-    using TStore = std::list<std::unique_ptr<TSyncFileElement>>;
+// One entry a run copies or deletes, and one row of the result list: a new
+// or changed source entry or a storage entry to delete, named by its place
+// in the run's listings (TPairScan) rather than by a path of its own. 12
+// bytes, so that a first run over a million files keeps its paths once.
+struct TRunEntry {
+    std::uint32_t Entry = 0; // in the listing of its side
+    std::uint32_t Id = 0;    // the entry's number in its run (ResultId), from 1
+    std::uint16_t Scan = 0;  // its pair's place among the run's scans
+    std::uint8_t StatusValue = 0;
+    bool StorageSide : 1 = false;
+    bool Error : 1 = false;
+    // The run is through with it (copied, made or deleted); in the result
+    // list, a row taken out.
+    bool Done : 1 = false;
 
-    TSyncResultList() = default;
-    TSyncResultList(const TSyncResultList&) = delete;
-    TSyncResultList& operator=(const TSyncResultList&) = delete;
-
-    TSyncFileElement& Append(std::unique_ptr<TSyncFileElement> element) {
-        TSyncFileElement& ref = *element;
-        fStore.push_back(std::move(element));
-        ref.fResultPos = std::prev(fStore.end());
-        ref.fInResult = true;
-        return ref;
-    }
-    // Takes the entry out of the list and hands it back to the caller.
-    std::unique_ptr<TSyncFileElement> Take(TSyncFileElement& element) {
-        if (!element.fInResult)
-            return nullptr;
-        std::unique_ptr<TSyncFileElement> owned = std::move(*element.fResultPos);
-        fStore.erase(element.fResultPos);
-        owned->fInResult = false;
-        return owned;
-    }
-    static bool Contains(const TSyncFileElement& element) { return element.fInResult; }
-    void Clear() { fStore.clear(); }
-
-    std::size_t size() const { return fStore.size(); }
-    bool empty() const { return fStore.empty(); }
-    TStore::const_iterator begin() const { return fStore.begin(); }
-    TStore::const_iterator end() const { return fStore.end(); }
-
-private:
-    TStore fStore;
+    TLumo_FileStatus Status() const { return static_cast<TLumo_FileStatus>(StatusValue); }
+    void SetStatus(TLumo_FileStatus status) { StatusValue = static_cast<std::uint8_t>(status); }
 };
+static_assert(sizeof(TRunEntry) == 12);

@@ -2,7 +2,7 @@
 
 #include "profiles/enums.h"
 #include "profiles/task_object.h"
-#include "sync/sync_file_element.h"
+#include "sync/sync_result_list.h"
 #include "sync/sync_settings.h"
 #include "util/date_time.h"
 

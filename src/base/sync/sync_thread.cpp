@@ -11,6 +11,7 @@
 #include "util/drives.h"
 #include "util/main_thread.h"
 #include "util/mega_scan.h"
+#include "util/native_path.h"
 #include "util/path_delim.h"
 #include "util/trash.h"
 
@@ -19,6 +20,7 @@
 #include "util/text_format.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -71,7 +73,7 @@ void TSyncThread::PublishStatus(TLumo_Operation status) {
 
 void TSyncThread::PublishProgress() {
     ApplyWantedPriority();
-    fBatch->Progress(fProgress, fProgressFull, fNowElement);
+    fBatch->Progress(fProgress, fProgressFull, fNowEntry);
 }
 
 void TSyncThread::Execute() {
@@ -250,38 +252,34 @@ void TSyncThread::Compare() {
             emit fContext.Events().resultUpdateBegun(fTask.UID());
     });
     KeepNestedStorages(task.fElementList, fKeptStorage);
-    CompareScans(fScans, fKeptSource, fKeptStorage, task.fCheckDateAndSize, fAbortIt, fSourceList, fStorageList,
-                 [this](TRunItem& item) {
-                     fNowElement = item.element;
-                     fBatch->AddResult(*item.element);
-                 });
-    fNowElement = nullptr;
-    // Only what is to copy or delete stays for the rest of the run.
-    std::vector<TPairScan>().swap(fScans);
+    CompareScans(fScans, fKeptSource, fKeptStorage, task.fCheckDateAndSize, fAbortIt, fSourceList, fStorageList);
 
     qint64 deleteCount = 0, deleteSize = 0;
     if (!Aborted()) {
         task.fResultToDeleteFilesSize = 0;
-        for (TRunItem& item : fStorageList) {
-            item.element->Status = TLumo_FileStatus::flsToDelete;
+        for (TRunEntry& entry : fStorageList) {
+            entry.SetStatus(TLumo_FileStatus::flsToDelete);
             ++deleteCount;
-            deleteSize += item.element->Size;
-            fBatch->AddResult(*item.element);
+            deleteSize += fScans[entry.Scan].storage.Entries[entry.Entry].Size;
         }
         task.fResultToDeleteFiles = deleteCount;
         task.fResultToDeleteFilesSize = deleteSize;
+    } else {
+        fStorageList.clear();
     }
 
     qint64 newCount = 0, newSize = 0, modifiedCount = 0, modifiedSize = 0;
-    for (const TRunItem& item : fSourceList) {
-        if (item.element->Status == TLumo_FileStatus::flsModified) {
+    for (const TRunEntry& entry : fSourceList) {
+        const qint64 size = fScans[entry.Scan].source.Entries[entry.Entry].Size;
+        if (entry.Status() == TLumo_FileStatus::flsModified) {
             ++modifiedCount;
-            modifiedSize += item.element->Size;
-        } else if (item.element->Status == TLumo_FileStatus::flsNew) {
+            modifiedSize += size;
+        } else if (entry.Status() == TLumo_FileStatus::flsNew) {
             ++newCount;
-            newSize += item.element->Size;
+            newSize += size;
         }
     }
+    NumberAndListEntries();
     fBatch->Flush();
     RunOnMainThread([this, begun] {
         if (begun)
@@ -298,12 +296,10 @@ void TSyncThread::Compare() {
 }
 
 void TSyncThread::GuardMassDeletion() {
-    for (const TRunItem& item : fStorageList)
-        for (TPairDeletions& pair : fPairDeletions)
-            if (pair.ListIndex == item.element->ListIndex) {
-                ++pair.ToDelete;
-                break;
-            }
+    // Every storage entry still listed here is one the run would delete;
+    // the deletions were recorded in scan order, as entries name their scan.
+    for (const TRunEntry& entry : fStorageList)
+        ++fPairDeletions[entry.Scan].ToDelete;
     const std::vector<TPairDeletions> held = PairsHeldBack(fPairDeletions, fSyncThread.fMassDeletion);
     if (held.empty() || (!fOnlyScan && fConsent == TDeletionConsent::dcGiven))
         return;
@@ -313,12 +309,11 @@ void TSyncThread::GuardMassDeletion() {
         pairs = MassDeletionText(held);
         detail = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionDetail), QLatin1StringView("%s"), pairs);
         analysis = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionAnalysis), QLatin1StringView("%s"), pairs);
-        question = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionQuestion), QLatin1StringView("%s"),
-                                   fTask.Title());
-        question = FillPlaceholder(question, QLatin1StringView("%s"), pairs);
-        notice = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionNotice), QLatin1StringView("%s"),
-                                 fTask.Title());
-        notice = FillPlaceholder(notice, QLatin1StringView("%s"), pairs);
+        // One pass each, so a title holding "%s" does not take the pairs' text.
+        question = FillPlaceholders(LngText(Lng::lng_Global_MassDeletionQuestion), QLatin1StringView("%s"),
+                                    {fTask.Title(), pairs});
+        notice = FillPlaceholders(LngText(Lng::lng_Global_MassDeletionNotice), QLatin1StringView("%s"),
+                                  {fTask.Title(), pairs});
     });
     if (fOnlyScan) {
         fSyncThread.fResultText += QStringLiteral("  |  ") + analysis;
@@ -348,6 +343,27 @@ void TSyncThread::GuardMassDeletion() {
         });
 }
 
+void TSyncThread::NumberAndListEntries() {
+    // Only what is to copy or delete stays for the rest of the run, and the
+    // listings no longer change: from here on the result list shares them.
+    KeepOnlyWhatEntriesNeed(fScans, fSourceList, fStorageList);
+    fListings = std::make_shared<const TPairScans>(std::move(fScans));
+    fScans.clear();
+    quint32 id = 0;
+    for (TRunList* list : {&fSourceList, &fStorageList})
+        for (TRunEntry& entry : *list)
+            entry.Id = ++id;
+    std::vector<TRunEntry> rows;
+    rows.reserve(fSourceList.size() + fStorageList.size());
+    rows.insert(rows.end(), fSourceList.begin(), fSourceList.end());
+    rows.insert(rows.end(), fStorageList.begin(), fStorageList.end());
+    fBatch->AddResults(fListings, std::move(rows));
+}
+
+QString TSyncThread::FullPathOf(const TRunEntry& entry) const {
+    return (*fListings)[entry.Scan].Root(entry.StorageSide) + RelativePathOf(*fListings, entry);
+}
+
 void TSyncThread::NoteCopyProblem(const QString& why) {
     constexpr qsizetype kCopyProblemsKept = 10;
     if (fCopyProblems++ < kCopyProblemsKept)
@@ -359,126 +375,204 @@ void TSyncThread::CountCopied(qint64 bytesInFile) {
     Meter().SetPart({fFilesCopied, fFilesToCopy, task.fResultAllNewCopied + bytesInFile, task.fResultAllNewFilesSize});
 }
 
-void TSyncThread::DropDone(TRunItem& item) {
-    fNowElement = item.element;
-    fBatch->RemoveRow(*item.element);
-    item.element = nullptr;
-    fNowElement = nullptr;
+void TSyncThread::DropDone(TRunEntry& entry) {
+    fBatch->RemoveRow(entry);
+    entry.Done = true;
 }
 
 void TSyncThread::CopyPhase() {
     PublishStatus(TLumo_Operation::fsCopy);
     // The analysis counts the new folders with the files; the copy's progress counts files.
-    fFilesToCopy = std::count_if(fSourceList.begin(), fSourceList.end(),
-                                 [](const TRunItem& item) { return !item.element->IsFolder; });
+    fFilesToCopy = std::count_if(fSourceList.begin(), fSourceList.end(), [this](const TRunEntry& entry) {
+        return !(*fListings)[entry.Scan].source.Entries[entry.Entry].IsFolder();
+    });
     CountCopied(0);
     // Only the deletion phase asks what was written: a run with nothing to
     // delete records nothing (a first run over a million files would keep a
     // million of them and examine every folder once more).
     fRecordWritten = !fStorageList.empty();
-    for (TRunItem& item : fSourceList) {
+    // Small files go to helper threads, unless the run must record what it
+    // wrote, which only the worker does.
+    std::optional<TCopyPool> pool;
+    if (!fRecordWritten)
+        pool.emplace(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), fAbortIt);
+    for (std::size_t i = 0; i < fSourceList.size(); ++i) {
         if (Aborted())
             break;
-        if (item.element->IsFolder)
-            CopyFolderEntry(item);
+        TRunEntry& entry = fSourceList[i];
+        if (!EnterTargetFolder(entry))
+            continue;
+        const TLumo_ListedEntry& listed = (*fListings)[entry.Scan].source.Entries[entry.Entry];
+        if (listed.IsFolder())
+            CopyFolderEntry(entry);
+        else if (pool && listed.Size <= kCopyBlockSize)
+            QueueFileEntry(*pool, i);
         else
-            CopyFileEntry(item);
+            CopyFileEntry(entry);
+        if (pool)
+            TakeFinishedCopies(pool->TakeDone());
     }
-    fTargetFolder = os::HeldFolder();
-    fEnsuredFolder.clear();
+    if (pool)
+        TakeFinishedCopies(pool->Finish());
+    pool.reset();
+    fTargetFolder.reset();
+    fStorageRoot = os::HeldFolder();
+    fTargetPlace = {};
+    fRootScan = UINT32_MAX;
     if (Aborted())
         return;
     // What is left failed: it stays listed with its error.
     bool failed = false;
-    for (const TRunItem& item : fSourceList)
-        failed = failed || item.element != nullptr;
-    std::erase_if(fSourceList, [](const TRunItem& item) { return item.element == nullptr; });
+    for (const TRunEntry& entry : fSourceList)
+        failed = failed || !entry.Done;
+    std::erase_if(fSourceList, [](const TRunEntry& entry) { return entry.Done; });
     if (failed)
         fSyncThread.fLastError = TLumo_Error::feCopy;
 }
 
-void TSyncThread::CopyFolderEntry(TRunItem& item) {
-    TSyncFileElement& s = *item.element;
-    const QString target = s.SyncEl->fRealStorage + s.SepPath;
-    s.Status = TLumo_FileStatus::flsOk;
-    if (!EntryExists(target, true)) {
+bool TSyncThread::EnterTargetFolder(TRunEntry& entry) {
+    const TPairScan& scan = (*fListings)[entry.Scan];
+    const TLumo_ScanListing& listing = scan.source;
+    const std::uint32_t folder = listing.Entries[entry.Entry].Folder;
+    // Entries of one source folder follow each other in scan order: its
+    // storage folder is entered once for all of them.
+    if (fTargetPlace.scan == entry.Scan && fTargetPlace.folder == folder && fTargetFolder && fTargetFolder->ok())
+        return true;
+    fTargetPlace = {};
+    const std::string root = PathToNative(scan.pair->fRealStorage);
+    if (fRootScan != entry.Scan || !fStorageRoot.ok()) {
+        // The storage folder the user chose may be reached through links, and is made when missing.
+        os::MakeFoldersBelow(root, std::string(), &fStorageRoot);
+        fRootScan = entry.Scan;
+    }
+    const std::string below = listing.FolderPath(folder);
+    // Source folders come before their content, so the folder was made by
+    // its own entry; it is made here only when that failed or was left out.
+    auto held = std::make_shared<os::HeldFolder>();
+    if (!os::OpenFolderBelow(fStorageRoot, below, *held) && !os::MakeFoldersBelow(root, below, held.get())) {
+        NoteCopyProblem(PathFromNative(held->path()) + QStringLiteral(": ") + QString::fromStdString(held->errorText()));
+        entry.Error = true;
+        fBatch->RefreshRow(entry);
+        return false;
+    }
+    fTargetFolder = std::move(held);
+    fTargetPlace = {entry.Scan, folder};
+    fSourceFolder = PathToNative(scan.sourceRoot) + below;
+    // Another pair may list this folder as stale; it now holds what this run writes.
+    if (fRecordWritten)
+        fWritten.Add(PathFromNative(fTargetFolder->path()));
+    return true;
+}
+
+void TSyncThread::CopyFolderEntry(TRunEntry& entry) {
+    const TLumo_ScanListing& listing = (*fListings)[entry.Scan].source;
+    const std::string name(listing.NameOf(listing.Entries[entry.Entry]));
+    const os::HeldFolder& parent = *fTargetFolder;
+    const QString target = PathFromNative(parent.path() + name);
+    entry.SetStatus(TLumo_FileStatus::flsOk);
+    std::string why;
+    os::FolderMade made = os::MakeFolderIn(parent, name, why);
+    if (made == os::FolderMade::Blocked) {
         // A link (or file) at this path is replaced by the folder, so that
         // nothing below is written through it; source folders come before
         // their content, so a link higher up is gone before anything below.
-        os::HeldFolder made;
-        s.Error = !ClearWayForFolder(target, fSyncThread.fDelToRecycle) ||
-                  !CreateFolderPath(s.SyncEl->fRealStorage, s.SepPath, &made);
-        if (s.Error) {
-            NoteCopyProblem(target + QStringLiteral(": ") +
-                            (made.errorText().empty() ? QStringLiteral("an entry in the way could not be removed")
-                                                      : QString::fromStdString(made.errorText())));
-            fBatch->RefreshRow(s);
-            return;
-        }
-        if (!CopyFolderTimes(s.FullPath(), target)) {
+        made = ClearWayForFolder(target, fSyncThread.fDelToRecycle) ? os::MakeFolderIn(parent, name, why)
+                                                                     : os::FolderMade::Blocked;
+    }
+    if (made == os::FolderMade::Blocked || made == os::FolderMade::Failed) {
+        entry.Error = true;
+        NoteCopyProblem(target + QStringLiteral(": ") +
+                        (made == os::FolderMade::Blocked ? QStringLiteral("an entry in the way could not be removed")
+                                                         : QString::fromStdString(why)));
+        fBatch->RefreshRow(entry);
+        return;
+    }
+    if (made == os::FolderMade::Made) {
+        const os::PathStatus source = os::StatusOf(fSourceFolder + name);
+        if (source.kind != os::PathKind::Folder ||
+            !os::SetTimesIn(parent, name, source.accessedNs, source.modifiedNs)) {
             // The folder exists now, so its row leaves the list; the run still reports the failure.
-            s.Status = TLumo_FileStatus::flsModified;
-            s.Error = true;
+            entry.SetStatus(TLumo_FileStatus::flsModified);
+            entry.Error = true;
             fSyncThread.fLastError = TLumo_Error::feCopy;
         }
     }
     if (fRecordWritten)
         fWritten.Add(target);
-    DropDone(item);
+    fNowEntry = &entry;
+    DropDone(entry);
+    fNowEntry = nullptr;
 }
 
-void TSyncThread::CopyFileEntry(TRunItem& item) {
-    TSyncFileElement& s = *item.element;
-    TSyncRunState& task = fSyncThread;
-    const QString target = s.SyncEl->fRealStorage + s.SepPath;
-    const QString folder = target.left(target.lastIndexOf(kPathDelim) + 1);
-    // Files of one folder follow each other in scan order: its existence is checked once.
-    if (folder != fEnsuredFolder) {
-        fEnsuredFolder.clear();
-        if (!CreateFolderPath(s.SyncEl->fRealStorage, folder.mid(s.SyncEl->fRealStorage.size()), &fTargetFolder)) {
-            NoteCopyProblem(folder + QStringLiteral(": ") + QString::fromStdString(fTargetFolder.errorText()));
-            s.Error = true;
-            fBatch->RefreshRow(s);
-            return;
-        }
-        fEnsuredFolder = folder;
-        // Another pair may list this folder as stale; it now holds what this run writes.
-        if (fRecordWritten)
-            fWritten.Add(folder);
-    }
-    const TLumo_FileStatus kept = s.Status;
-    s.Status = TLumo_FileStatus::flsActive;
-    fNowElement = &s;
-    fBatch->RefreshRow(s);
+void TSyncThread::CopyFileEntry(TRunEntry& entry) {
+    const TLumo_ScanListing& listing = (*fListings)[entry.Scan].source;
+    const TLumo_ListedEntry& listed = listing.Entries[entry.Entry];
+    const std::string name(listing.NameOf(listed));
+    const TLumo_FileStatus kept = entry.Status();
+    entry.SetStatus(TLumo_FileStatus::flsActive);
+    fNowEntry = &entry;
+    fBatch->RefreshRow(entry);
 
     QString why;
-    const TCopyOutcome outcome = CopyOneFileInto(
-        fTargetFolder, s.FullPath(), target, s.Size, fAbortIt,
-        [this, &s](quint8 percent) {
+    const TCopyOutcome outcome = CopyFileInto(
+        *fTargetFolder, fSourceFolder + name, name, listed.Size, fAbortIt,
+        [this, &listed](quint8 percent) {
             fProgress = percent;
             PublishProgress();
-            CountCopied(s.Size * percent / 100);
+            CountCopied(listed.Size * percent / 100);
         },
         fRecordWritten ? &fWritten : nullptr, &why);
     if (!why.isEmpty())
         NoteCopyProblem(why);
     fProgress = 0;
     PublishProgress();
-    s.Error = outcome != TCopyOutcome::Copied;
-    s.Status = kept;
+    entry.Error = outcome != TCopyOutcome::Copied;
+    entry.SetStatus(kept);
 
-    task.fResultAllNewCopied += s.Size;
+    AddCopied(listed.Size);
+    if (entry.Error)
+        fBatch->RefreshRow(entry);
+    else {
+        entry.SetStatus(TLumo_FileStatus::flsOk);
+        DropDone(entry);
+    }
+    fNowEntry = nullptr;
+}
+
+void TSyncThread::AddCopied(qint64 size) {
+    TSyncRunState& task = fSyncThread;
+    task.fResultAllNewCopied += size;
     ++fFilesCopied;
     CountCopied(0);
     fProgressFull = PercentOf(task.fResultAllNewCopied, task.fResultAllNewFilesSize);
     PublishProgress();
-    if (s.Error)
-        fBatch->RefreshRow(s);
-    else {
-        s.Status = TLumo_FileStatus::flsOk;
-        DropDone(item);
+}
+
+void TSyncThread::QueueFileEntry(TCopyPool& pool, std::size_t index) {
+    const TRunEntry& entry = fSourceList[index];
+    const TLumo_ScanListing& listing = (*fListings)[entry.Scan].source;
+    const TLumo_ListedEntry& listed = listing.Entries[entry.Entry];
+    std::string name(listing.NameOf(listed));
+    pool.Submit(TCopyPool::TJob{fTargetFolder, fSourceFolder + name, name, listed.Size, index});
+}
+
+void TSyncThread::TakeFinishedCopies(std::vector<TCopyPool::TDone> done) {
+    for (TCopyPool::TDone& copy : done) {
+        // A copy the stop cut short or never began leaves its entry as it was, not done.
+        if (copy.outcome == TCopyOutcome::Stopped)
+            continue;
+        TRunEntry& entry = fSourceList[copy.index];
+        if (!copy.why.isEmpty())
+            NoteCopyProblem(copy.why);
+        entry.Error = copy.outcome != TCopyOutcome::Copied;
+        AddCopied((*fListings)[entry.Scan].source.Entries[entry.Entry].Size);
+        if (entry.Error) {
+            fBatch->RefreshRow(entry);
+        } else {
+            entry.SetStatus(TLumo_FileStatus::flsOk);
+            DropDone(entry);
+        }
     }
-    fNowElement = nullptr;
 }
 
 void TSyncThread::DeletionPhase() {
@@ -486,10 +580,10 @@ void TSyncThread::DeletionPhase() {
     // An entry that names an object this run has just written (a rename that
     // changed only letter case on a volume that ignores case) is not deleted.
     if (!fWritten.empty()) {
-        for (TRunItem& item : fStorageList)
-            if (fWritten.Contains(item.element->FullPath()))
-                DropDone(item);
-        std::erase_if(fStorageList, [](const TRunItem& item) { return item.element == nullptr; });
+        for (TRunEntry& entry : fStorageList)
+            if (fWritten.Contains(FullPathOf(entry)))
+                DropDone(entry);
+        std::erase_if(fStorageList, [](const TRunEntry& entry) { return entry.Done; });
     }
     if (fSyncThread.fDelToRecycle)
         DeleteToTrash();
@@ -499,8 +593,8 @@ void TSyncThread::DeletionPhase() {
 
 void TSyncThread::DeleteToTrash() {
     QStringList folders, files;
-    for (const TRunItem& item : fStorageList)
-        (item.element->IsFolder ? folders : files) << item.element->FullPath();
+    for (const TRunEntry& entry : fStorageList)
+        (fListings->at(entry.Scan).storage.Entries[entry.Entry].IsFolder() ? folders : files) << FullPathOf(entry);
     if (!Aborted()) {
         for (const QString& path : OutermostPaths(folders, files, fAbortIt)) {
             if (Aborted())
@@ -527,23 +621,23 @@ void TSyncThread::VerifyDeletions(bool deleteNow) {
         fProgress = 0;
         fProgressFull = PercentOf(k, n);
         PublishProgress();
-        TSyncFileElement& t = *it->element;
-        const QString path = t.FullPath();
+        TRunEntry& t = *it;
+        const bool isFolder = fListings->at(t.Scan).storage.Entries[t.Entry].IsFolder();
+        const QString path = FullPathOf(t);
         QString why;
-        t.Error = deleteNow ? !DeleteForGood(path, t.IsFolder, &why) : !EntryGone(path, t.IsFolder, &why);
+        t.Error = deleteNow ? !DeleteForGood(path, isFolder, &why) : !EntryGone(path, isFolder, &why);
         if (!why.isEmpty())
             fProblems << why;
+        fNowEntry = &t;
         if (t.Error) {
             fSyncThread.fLastError = TLumo_Error::feDelete;
             fBatch->RefreshRow(t);
         } else {
-            fNowElement = &t;
-            fBatch->RemoveRow(t);
-            it->element = nullptr;
+            DropDone(t);
         }
-        fNowElement = nullptr;
+        fNowEntry = nullptr;
     }
-    std::erase_if(fStorageList, [](const TRunItem& item) { return item.element == nullptr; });
+    std::erase_if(fStorageList, [](const TRunEntry& entry) { return entry.Done; });
 }
 
 void TSyncThread::EndOfRun() {
@@ -572,10 +666,11 @@ void TSyncThread::EndOfRun() {
     fScans.clear();
     fSourceList.clear();
     fStorageList.clear();
+    fListings.reset();
 
     fProgress = 0;
     fProgressFull = 0;
-    fNowElement = nullptr;
+    fNowEntry = nullptr;
     PublishStatus(fNewStatus);
     PublishProgress();
     fBatch->Flush();

@@ -6,6 +6,7 @@
 #include "sync/mass_deletion_guard.h"
 #include "sync/sync_analysis.h"
 #include "sync/sync_copy.h"
+#include "sync/sync_copy_pool.h"
 #include "sync/sync_run_state.h"
 
 #include <atomic>
@@ -21,7 +22,8 @@ class TSyncUiBatch;
 // then (unless analysis only) copying and deleting, the after-scripts and the
 // end routine on the main thread. It works on its own copy of the settings
 // and its own results, and hands those to the task object by value in its
-// calls on the main thread; result entries go to the result list as copies.
+// calls on the main thread; the result list gets rows of its own over the
+// run's listings, which the two share once the analysis is done.
 class TSyncThread : public TEngineThread {
     Q_OBJECT
 public:
@@ -45,13 +47,24 @@ private:
     void ScanPair(TPairScan& scan, const TSyncExclusions& exclusions);
     void TakeScanFindings(const TLumo_ScanListing& listing, const QString& otherRoot, bool storageSide);
     void Compare();
+    void NumberAndListEntries();
     // Between the analysis and the first change: a run that would delete
     // most of a storage folder is held back unless its deletions are
     // confirmed; an analysis says that a run would be.
     void GuardMassDeletion();
     void CopyPhase();
-    void CopyFolderEntry(TRunItem& item);
-    void CopyFileEntry(TRunItem& item);
+    // Holds open the storage folder of the source folder that holds entry
+    // (made when missing); false, with the entry marked, when it cannot be.
+    bool EnterTargetFolder(TRunEntry& entry);
+    void CopyFolderEntry(TRunEntry& entry);
+    void CopyFileEntry(TRunEntry& entry);
+    // Hands a small file to the copy pool.
+    void QueueFileEntry(TCopyPool& pool, std::size_t index);
+    // Takes over the pool's finished copies: rows, errors and statistics.
+    void TakeFinishedCopies(std::vector<TCopyPool::TDone> done);
+    // What every copied file adds to the statistics and the overall progress.
+    void AddCopied(qint64 size);
+    QString FullPathOf(const TRunEntry& entry) const;
     void DeletionPhase();
     void DeleteToTrash();
     void DeleteForGoodPhase();
@@ -59,8 +72,8 @@ private:
     void EndOfRun();
     void EndRoutine();
     bool Aborted() const { return fAbortIt.load(std::memory_order_relaxed); }
-    // Hands a listed entry back to the main thread for release and forgets it.
-    void DropDone(TRunItem& item);
+    // Takes a done entry's row out of the result list and marks it done.
+    void DropDone(TRunEntry& entry);
     // Keeps the cause of a failed copy for the run's error text; after the
     // first few the rest are left to the rows, which stay listed with their error.
     void NoteCopyProblem(const QString& why);
@@ -80,26 +93,38 @@ private:
     std::atomic<bool> fAbortIt{false};
     bool fOnlyScan;
     const TDeletionConsent fConsent;
-    // Each scanned pair's storage entries, then what the analysis would delete of them.
+    // Each scanned pair's storage entries, then what the analysis would delete
+    // of them; in scan order, as TRunEntry::Scan counts.
     std::vector<TPairDeletions> fPairDeletions;
     // The guard stopped the run: nothing is changed and no last run is recorded.
     bool fHeldBack = false;
-    TSyncFileElement* fNowElement = nullptr;
+    const TRunEntry* fNowEntry = nullptr;
     // The scanners of the two sides of a pair, which are listed at the same time.
     std::unique_ptr<TLumo_MegaScan> fMegaScan;
     std::unique_ptr<TLumo_MegaScan> fStorageScan;
 
-    // Run data: the listings of the analysis, then what is to copy and delete.
-    std::vector<TPairScan> fScans;
+    // Run data: the listings of the analysis, shared with the result list
+    // once it is done (fListings), and what is to copy and delete in them.
+    TPairScans fScans;
+    std::shared_ptr<const TPairScans> fListings;
     TRunList fSourceList;
     TRunList fStorageList;
     std::unique_ptr<TSyncUiBatch> fBatch;
     TWrittenObjects fWritten;
     bool fRecordWritten = true;
-    // The storage folder the files being copied go into, held open while
-    // the files of one folder follow each other.
-    QString fEnsuredFolder;
-    os::HeldFolder fTargetFolder;
+    // The storage folder the entries being copied go into, held open while
+    // the entries of one source folder follow each other, and the storage
+    // root it was opened from (of the pair fRootScan).
+    struct TTargetPlace {
+        std::uint32_t scan = UINT32_MAX;
+        std::uint32_t folder = UINT32_MAX;
+    };
+    TTargetPlace fTargetPlace;
+    // Shared with the copies queued in the pool, which keep it open.
+    std::shared_ptr<os::HeldFolder> fTargetFolder;
+    std::string fSourceFolder; // the source folder of fTargetPlace, native, ending with the separator
+    std::uint32_t fRootScan = UINT32_MAX;
+    os::HeldFolder fStorageRoot;
     qsizetype fCopyProblems = 0;
     qint64 fFilesToCopy = 0;
     qint64 fFilesCopied = 0;

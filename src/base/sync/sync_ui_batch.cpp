@@ -7,31 +7,33 @@
 #include "util/main_thread.h"
 
 
-TResultRow ResultRowOf(const TSyncFileElement& element) {
-    return TResultRow{element.ResultId, element.SepPath, element.IsFolder, element.Status, element.Size,
-                      element.Error,    element.Root};
-}
-
 namespace {
 
 constexpr qint64 kBatchIntervalMs = 40;
+// Rows per event: a first run lists a million at once, which one list of
+// values would hold all together.
+constexpr qsizetype kRowsPerEvent = 4096;
 
-// The row events of one batch: consecutive ones of a kind go out as one list,
-// all in the order they were made. Nothing goes out without events.
+// The row events of one batch: consecutive ones of a kind go out as one list
+// (or a few, when long), all in the order they were made. Nothing goes out
+// without events, and no row values are made when nothing listens for them.
 class TRowEvents {
 public:
-    TRowEvents(TEngineEvents* events, QString uid) : fEvents(events), fUID(std::move(uid)) {}
+    TRowEvents(TEngineEvents* events, QString uid)
+        : fEvents(events), fUID(std::move(uid)), fValuesWatched(events && events->ResultRowValuesWatched()) {}
     ~TRowEvents() { Send(); }
     TRowEvents(const TRowEvents&) = delete;
     TRowEvents& operator=(const TRowEvents&) = delete;
 
-    void Added(const TSyncFileElement& element) {
+    // True when the values of added and changed rows are wanted.
+    bool ValuesWatched() const { return fValuesWatched; }
+    void Added(TResultRow row) {
         if (Switch(TKind::Added))
-            fRows << ResultRowOf(element);
+            fRows << std::move(row);
     }
-    void Changed(const TSyncFileElement& element) {
+    void Changed(TResultRow row) {
         if (Switch(TKind::Changed))
-            fRows << ResultRowOf(element);
+            fRows << std::move(row);
     }
     void Removed(quint32 id) {
         if (Switch(TKind::Removed))
@@ -56,7 +58,7 @@ private:
     bool Switch(TKind kind) {
         if (!fEvents)
             return false;
-        if (kind != fKind) {
+        if (kind != fKind || fRows.size() + fIds.size() >= kRowsPerEvent) {
             Send();
             fKind = kind;
         }
@@ -65,6 +67,7 @@ private:
 
     TEngineEvents* fEvents;
     QString fUID;
+    bool fValuesWatched;
     TKind fKind = TKind::None;
     QList<TResultRow> fRows;
     QList<quint32> fIds;
@@ -72,41 +75,34 @@ private:
 
 } // namespace
 
-TSyncUiBatch::TSyncUiBatch(TLumo_Sync& task) : fTask(task), fListed(std::make_shared<TListed>()) {
-    fSinceFlush.start();
+TSyncUiBatch::TSyncUiBatch(TLumo_Sync& task) : fTask(task) { fSinceFlush.start(); }
+
+void TSyncUiBatch::AddResults(std::shared_ptr<const TPairScans> listings, std::vector<TRunEntry> entries) {
+    fFill = TFill{std::move(listings), std::move(entries)};
+    Push(TOp{TOp::TKind::Fill});
 }
 
-void TSyncUiBatch::AddResult(TSyncFileElement& element) {
-    element.ResultId = ++fLastId;
-    auto copy = std::make_unique<TSyncFileElement>(element);
-    // The pair belongs to the run; the copy may stay listed after the run.
-    copy->SyncEl = nullptr;
-    Push(TOp{TOp::TKind::Add, element.ResultId, std::move(copy)});
+void TSyncUiBatch::RemoveRow(const TRunEntry& entry) { Push(TOp{TOp::TKind::Remove, entry.Id}); }
+
+void TSyncUiBatch::RefreshRow(const TRunEntry& entry) {
+    Push(TOp{TOp::TKind::Refresh, entry.Id, entry.Status(), entry.Error});
 }
 
-void TSyncUiBatch::RemoveRow(const TSyncFileElement& element) {
-    Push(TOp{TOp::TKind::Remove, element.ResultId, nullptr});
-}
-
-void TSyncUiBatch::RefreshRow(const TSyncFileElement& element) {
-    Push(TOp{TOp::TKind::Refresh, element.ResultId, nullptr, element.Status, element.Error});
-}
-
-void TSyncUiBatch::Progress(quint8 progress, quint8 progressFull, const TSyncFileElement* now) {
-    const quint32 id = now ? now->ResultId : 0;
+void TSyncUiBatch::Progress(quint8 progress, quint8 progressFull, const TRunEntry* now) {
+    const quint32 id = now ? now->Id : 0;
     // Only the latest progress counts when several follow each other.
     if (!fOps.empty() && fOps.back().kind == TOp::TKind::Progress && fOps.back().id == id) {
         fOps.back().progress = progress;
         fOps.back().progressFull = progressFull;
     } else {
-        fOps.push_back(TOp{TOp::TKind::Progress, id, nullptr, TLumo_FileStatus::flsNone, false, progress, progressFull});
+        fOps.push_back(TOp{TOp::TKind::Progress, id, TLumo_FileStatus::flsNone, false, progress, progressFull});
     }
     if (fSinceFlush.elapsed() >= kBatchIntervalMs)
         Flush();
 }
 
 void TSyncUiBatch::Push(TOp op) {
-    fOps.push_back(std::move(op));
+    fOps.push_back(op);
     if (fSinceFlush.elapsed() >= kBatchIntervalMs)
         Flush();
 }
@@ -117,38 +113,39 @@ void TSyncUiBatch::Flush() {
         return;
     auto ops = std::make_shared<std::vector<TOp>>(std::move(fOps));
     fOps.clear();
+    auto fill = std::make_shared<TFill>(std::move(fFill));
+    fFill = TFill{};
     TLumo_Sync& task = fTask;
-    std::shared_ptr<TListed> listed = fListed;
     // The call alone owns the operations from here on, so they are released on
     // the main thread that used them last.
-    PostToMainThread([&task, listed, ops = std::move(ops)] { Apply(task, *listed, *ops); });
+    PostToMainThread([&task, fill = std::move(fill), ops = std::move(ops)] { Apply(task, *fill, *ops); });
 }
 
-void TSyncUiBatch::Apply(TLumo_Sync& task, TListed& listed, std::vector<TOp>& ops) {
+void TSyncUiBatch::Apply(TLumo_Sync& task, TFill& fill, std::vector<TOp>& ops) {
     TEngineServices* context = task.fLumoBackup ? &task.fLumoBackup->Context() : nullptr;
     TRowEvents rows(context && !context->AppClosing ? &context->Events() : nullptr, task.UID());
-    for (TOp& op : ops) {
-        TSyncFileElement* element = op.kind == TOp::TKind::Add ? nullptr : listed.value(op.id, nullptr);
+    TSyncResultList& list = task.fResultElements;
+    for (const TOp& op : ops) {
+        const bool rowValues = op.kind == TOp::TKind::Refresh || op.kind == TOp::TKind::Progress;
+        TRunEntry* row = rowValues && op.id != 0 ? list.Find(op.id) : nullptr;
         switch (op.kind) {
-        case TOp::TKind::Add: {
-            TSyncFileElement& added = task.fResultElements.Append(std::move(op.copy));
-            listed.insert(op.id, &added);
-            rows.Added(added);
+        case TOp::TKind::Fill:
+            list.Fill(std::move(fill.listings), std::move(fill.rows));
+            if (rows.ValuesWatched())
+                for (const auto& listed : list)
+                    rows.Added(list.RowOf(listed.Row()));
             break;
-        }
         case TOp::TKind::Remove:
-            if (!element)
-                break;
-            rows.Removed(op.id);
-            listed.remove(op.id);
-            task.fResultElements.Take(*element);
+            if (list.Remove(op.id))
+                rows.Removed(op.id);
             break;
         case TOp::TKind::Refresh:
-            if (!element)
+            if (!row)
                 break;
-            element->Status = op.status;
-            element->Error = op.error;
-            rows.Changed(*element);
+            row->SetStatus(op.status);
+            row->Error = op.error;
+            if (rows.ValuesWatched())
+                rows.Changed(list.RowOf(*row));
             break;
         case TOp::TKind::Progress:
             if (task.fProgress != op.progress || task.fProgressFull != op.progressFull) {
@@ -156,8 +153,8 @@ void TSyncUiBatch::Apply(TLumo_Sync& task, TListed& listed, std::vector<TOp>& op
                 task.fProgressFull = op.progressFull;
                 rows.Send();
                 task.UpdateProgress();
-                if (element)
-                    rows.Changed(*element);
+                if (row && rows.ValuesWatched())
+                    rows.Changed(list.RowOf(*row));
             }
             break;
         }

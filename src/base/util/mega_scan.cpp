@@ -112,12 +112,12 @@ public:
         };
         const std::string nativeRoot = PathToNative(root);
         const std::string leftoverPrefix = PathToNative(fScan.LeftoverPrefix);
-        std::deque<TPendingId> pending;
-        pending.push_back({0, nativeRoot});
         listing.Folders.push_back({});
-        while (!pending.empty()) {
-            const TPendingId folder = std::move(pending.front());
-            pending.pop_front();
+        // Folders are numbered as they are found and listed in that order, so
+        // the ones still to list are the numbers not reached yet; the path of
+        // each is made from the listing when its turn comes, not kept waiting.
+        for (std::uint32_t next = 0; next < listing.Folders.size(); ++next) {
+            const TPendingId folder{next, nativeRoot + listing.FolderPath(next)};
             // Texts of the folder, made only when something needs them.
             QString fullText;
             const auto full = [&]() -> const QString& {
@@ -161,12 +161,7 @@ public:
                 }
                 if (isFolder) {
                     added.Flags |= TLumo_ListedEntry::kIsFolder;
-                    const auto id = static_cast<std::uint32_t>(listing.Folders.size());
                     listing.Folders.push_back({folder.id, index, 0, 0});
-                    std::string native = folder.native;
-                    native.append(entry.name);
-                    native += '/';
-                    pending.push_back({id, std::move(native)});
                 } else {
                     listing.FullSize += entry.size;
                 }

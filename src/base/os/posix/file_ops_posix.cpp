@@ -13,7 +13,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace os {
@@ -404,6 +406,63 @@ void HeldFolder::Reset(std::intptr_t handle, std::string path, std::string error
     fHandle = handle < 0 ? kNoHandle : handle;
     fPath = std::move(path);
     fErrorText = std::move(errorText);
+}
+
+bool OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held) {
+    std::string path = root.path();
+    if (!below.empty())
+        path += below + (below.back() == '/' ? "" : "/");
+    if (!root.ok()) {
+        held.Reset(HeldFolder::kNoHandle, std::move(path), root.errorText());
+        return false;
+    }
+    const int rootFd = static_cast<int>(root.handle());
+    std::string relative = below;
+    while (!relative.empty() && relative.back() == '/')
+        relative.pop_back();
+    if (relative.empty())
+        relative = ".";
+    // One call for the whole path, refusing every link on it and any way out of root.
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int fd = static_cast<int>(::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how));
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG || errno == ENAMETOOLONG || errno == EAGAIN)) {
+        // No openat2 here (or a path longer than one call takes): name by name.
+        UniqueFd folder(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0));
+        const bool entered = folder.ok() && StepThroughNamesBelow(below, "/", [&](const std::string& name) {
+            UniqueFd next(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!next.ok())
+                return false;
+            folder.swap(next);
+            return true;
+        });
+        fd = entered ? folder.release() : -1;
+    }
+    held.Reset(fd, std::move(path), fd < 0 ? Reason() : std::string());
+    return fd >= 0;
+}
+
+FolderMade MakeFolderIn(const HeldFolder& parent, const std::string& name, std::string& errorText) {
+    if (!parent.ok()) {
+        errorText = parent.errorText();
+        return FolderMade::Failed;
+    }
+    const int fd = static_cast<int>(parent.handle());
+    if (::mkdirat(fd, name.c_str(), 0777) == 0)
+        return FolderMade::Made;
+    struct stat st {};
+    if (errno != EEXIST || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        errorText = Reason();
+        return FolderMade::Failed;
+    }
+    return S_ISDIR(st.st_mode) ? FolderMade::Existed : FolderMade::Blocked;
+}
+
+bool SetTimesIn(const HeldFolder& parent, const std::string& name, std::int64_t accessedNs, std::int64_t modifiedNs) {
+    const timespec times[2] = {FromNs(accessedNs), FromNs(modifiedNs)};
+    return parent.ok() &&
+           ::utimensat(static_cast<int>(parent.handle()), name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool CreateUniqueFile(const std::string& folder, const std::string& prefix, std::string& path) {

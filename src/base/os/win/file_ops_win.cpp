@@ -613,6 +613,48 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
     return false;
 }
 
+bool OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held) {
+    std::string folder = root.path();
+    if (!root.ok()) {
+        held.Reset(HeldFolder::kNoHandle, folder, root.errorText());
+        return false;
+    }
+    // A link or junction on the way is refused, never entered.
+    const bool found = StepThroughNamesBelow(below, "\\/", [&](const std::string& name) {
+        folder += name;
+        folder += '\\';
+        const std::wstring wide = LongPath(folder);
+        return !wide.empty() && FactsOf(wide).isFolder();
+    });
+    if (found)
+        held = HeldFolder(folder);
+    else
+        held.Reset(HeldFolder::kNoHandle, folder, ListErrorText(static_cast<int>(GetLastError())));
+    return found && held.ok();
+}
+
+FolderMade MakeFolderIn(const HeldFolder& parent, const std::string& name, std::string& errorText) {
+    if (!parent.ok()) {
+        errorText = parent.errorText();
+        return FolderMade::Failed;
+    }
+    const std::wstring wide = LongPath(parent.path() + name);
+    if (!wide.empty() && CreateDirectoryW(wide.c_str(), nullptr))
+        return FolderMade::Made;
+    const DWORD error = GetLastError();
+    const TEntryFacts facts = FactsOf(wide);
+    if (facts.isFolder())
+        return FolderMade::Existed;
+    if (facts.exists())
+        return FolderMade::Blocked;
+    errorText = ListErrorText(static_cast<int>(error));
+    return FolderMade::Failed;
+}
+
+bool SetTimesIn(const HeldFolder& parent, const std::string& name, std::int64_t accessedNs, std::int64_t modifiedNs) {
+    return parent.ok() && SetPathTimes(parent.path() + name, accessedNs, modifiedNs);
+}
+
 RenameResult RenameNoReplace(const std::string& from, const std::string& to, std::string& error) {
     // Without MOVEFILE_COPY_ALLOWED a move to another volume fails instead of copying.
     if (MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), MOVEFILE_WRITE_THROUGH))

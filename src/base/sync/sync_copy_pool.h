@@ -1,0 +1,64 @@
+#pragma once
+
+#include "os/file_ops.h"
+#include "sync/sync_copy.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Copies small files on helper threads while the run's worker goes on with
+// the entries after them. A first run over many small files spends nearly
+// all its time in the file system's calls, which then overlap, as the
+// processes of a copying tool overlap theirs. The worker keeps everything
+// else: folders, large files (with their progress), rows and statistics.
+class TCopyPool {
+public:
+    struct TJob {
+        std::shared_ptr<const os::HeldFolder> folder; // held open until the copy is done
+        std::string source;                           // native path of the source file
+        std::string name;                             // the copy's name in folder
+        qint64 size = 0;
+        std::size_t index = 0;                        // the caller's number for the entry
+    };
+    struct TDone {
+        std::size_t index = 0;
+        TCopyOutcome outcome = TCopyOutcome::Failed;
+        QString why;
+    };
+
+    // stop is polled as in CopyFileInto; it must outlive the pool.
+    TCopyPool(unsigned threads, const std::atomic<bool>& stop);
+    // Waits for the copies under way; the ones not started are dropped.
+    ~TCopyPool();
+    TCopyPool(const TCopyPool&) = delete;
+    TCopyPool& operator=(const TCopyPool&) = delete;
+
+    // Queues a copy; waits while the queue is full (it holds only a few, so
+    // that few folders stay open).
+    void Submit(TJob job);
+    // The copies finished since the last call, in the order they finished.
+    std::vector<TDone> TakeDone();
+    // Waits until every queued copy is finished and hands them all over.
+    std::vector<TDone> Finish();
+
+private:
+    void Work();
+
+    const std::atomic<bool>& fStop;
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    std::deque<TJob> fQueue;
+    std::vector<TDone> fDone;
+    std::size_t fBusy = 0;
+    bool fClosing = false;
+    std::vector<std::thread> fThreads;
+};

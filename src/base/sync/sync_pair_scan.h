@@ -1,0 +1,42 @@
+#pragma once
+
+#include "profiles/engine_events.h"
+#include "sync/sync_file_element.h"
+#include "util/scan_listing.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class TSyncElement;
+
+// One folder pair's two sides as the scanner listed them, compactly: a
+// no-change analysis of a million files keeps only these. Once the analysis
+// is done they no longer change, and the run's entries and the result list's
+// rows (TRunEntry) name their entries by place in them.
+struct TPairScan {
+    TSyncElement* pair = nullptr; // the run's own pair: only the run may use it
+    qint32 listIndex = 0;         // the pair's number among the scanned pairs
+    QString sourceRoot;           // resolved folders, with their trailing separator
+    QString storageRoot;
+    TLumo_ScanListing source;
+    TLumo_ScanListing storage;
+
+    const TLumo_ScanListing& Side(bool storageSide) const { return storageSide ? storage : source; }
+    const QString& Root(bool storageSide) const { return storageSide ? storageRoot : sourceRoot; }
+};
+using TPairScans = std::vector<TPairScan>;
+
+// The entry's path relative to its side's root, as text.
+QString RelativePathOf(const TPairScans& scans, const TRunEntry& entry);
+// The values of the entry as a result list gives them out.
+TSyncFileElement ValuesOf(const TPairScans& scans, const TRunEntry& entry);
+// The entry as a row event carries it.
+TResultRow RowOf(const TPairScans& scans, const TRunEntry& entry);
+
+// Drops from the listings what none of the entries needs (their own
+// entries, and the folders their paths go through), when that is most of
+// them, and renumbers the entries to match: what a run keeps after an
+// analysis that found a few changes in a large tree is then small.
+void KeepOnlyWhatEntriesNeed(TPairScans& scans, std::vector<TRunEntry>& first, std::vector<TRunEntry>& second);
