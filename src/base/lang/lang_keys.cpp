@@ -398,6 +398,16 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("MainForm", lng_MF_NotAvailableYet),
     LNG_VARIABLE("MainForm", lng_MF_TrayUnavailable),
     LNG_VARIABLE("AboutForm", lng_AboutForm_Beta),
+    LNG_VARIABLE("MainForm", lng_MF_SettingsUnreadable),
+    LNG_VARIABLE("MainForm", lng_MF_SettingsNotSaved),
+    LNG_VARIABLE("MainForm", lng_MF_ServiceHoldsFolder),
+    LNG_VARIABLE("MainForm", lng_MF_btnStopService),
+    LNG_VARIABLE("MainForm", lng_MF_btnLeaveService),
+    LNG_VARIABLE("MainForm", lng_MF_ServiceDidNotStop),
+    LNG_VARIABLE("MainForm", lng_MF_InstanceNoAnswer),
+    LNG_VARIABLE("MainForm", lng_MF_CannotHoldFolder),
+    LNG_VARIABLE("Global", lng_Global_SkippedSpecial),
+    LNG_VARIABLE("Global", lng_Global_AutorunRefused),
 }};
 
 #undef LNG_VARIABLE

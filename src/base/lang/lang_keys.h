@@ -440,6 +440,16 @@ enum class Lng : int {
     lng_MF_NotAvailableYet,
     lng_MF_TrayUnavailable,
     lng_AboutForm_Beta,
+    lng_MF_SettingsUnreadable,
+    lng_MF_SettingsNotSaved,
+    lng_MF_ServiceHoldsFolder,
+    lng_MF_btnStopService,
+    lng_MF_btnLeaveService,
+    lng_MF_ServiceDidNotStop,
+    lng_MF_InstanceNoAnswer,
+    lng_MF_CannotHoldFolder,
+    lng_Global_SkippedSpecial,
+    lng_Global_AutorunRefused,
 
     Count
 };
