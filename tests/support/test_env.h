@@ -7,7 +7,8 @@
 #include <memory>
 
 // A temporary folder for one test. HOME and the XDG folders point into it for
-// the test's lifetime, so no test ever touches the real home folder.
+// the test's lifetime, so no test ever touches the real home folder
+// (XDG_RUNTIME_DIR is its "run" folder, private to the user).
 class TestSandbox {
 public:
     TestSandbox();
@@ -26,5 +27,5 @@ public:
 
 private:
     QTemporaryDir fDir;
-    QByteArray fOldHome, fOldConfig, fOldData;
+    QByteArray fOldHome, fOldConfig, fOldData, fOldRuntime;
 };

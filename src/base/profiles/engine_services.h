@@ -2,6 +2,8 @@
 
 #include "profiles/profile_uid.h"
 
+#include <QString>
+
 #include <atomic>
 #include <memory>
 
@@ -19,6 +21,10 @@ public:
     // Set when the program closes: nothing more is shown and no run starts.
     // Read on the main thread and, by the settings writer's check, before a pass.
     std::atomic<bool> AppClosing{false};
+    // Why no run may start, empty while runs may: the settings could not be
+    // read whole at start, so what was read is only shown (a cut value could
+    // name another folder). Main thread.
+    QString RunsRefused;
 
     virtual TEngineEvents& Events() = 0;
     virtual TTaskQueue& TaskQueue() = 0;
