@@ -5,6 +5,7 @@
 #include "app/resident_engine.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_runs.h"
+#include "settings/save_settings.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -23,6 +24,11 @@ int CommandServe(TAppContext& context, const std::atomic<bool>& stopRequested, Q
         err << "norvane-backup-cli: the instance channel cannot be opened: " << error << '\n';
         return kExitFolderHeld;
     }
+    // serve's log is its error output: every reason a pass could not save.
+    QObject::connect(&context.Saver(), &TSaveSettings::PassFailed, &loop, [&err](const QString& cause) {
+        err << "norvane-backup-cli: " << cause << '\n';
+        err.flush();
+    });
     engine.StartAfterLoading();
     engine.FinishStart();
 
@@ -53,11 +59,13 @@ int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlySca
     ask.insert(QStringLiteral("uids"), QJsonArray::fromStringList(uids));
     const TInstanceRecord request{kInstanceCliRuns, QJsonDocument(ask).toJson(QJsonDocument::Compact)};
     // The holder may still be starting: it gets a few seconds to answer.
+    QString error;
     const auto answer = SendToInstance(InstanceChannelName(dataFolder), request, 5000,
-                                       [&stopRequested] { return stopRequested.load(); });
+                                       [&stopRequested] { return stopRequested.load(); }, &error);
     if (!answer) {
         err << "norvane-backup-cli: the data folder " << QDir::toNativeSeparators(dataFolder)
-            << " is in use by another running instance that does not take runs; nothing was run\n";
+            << " is in use by another running instance that does not take runs; nothing was run (" << error
+            << ")\n";
         return kExitFolderHeld;
     }
     const QJsonObject reply = QJsonDocument::fromJson(answer->Text).object();
