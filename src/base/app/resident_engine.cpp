@@ -79,8 +79,10 @@ void TResidentEngine::StartAfterLoading() {
     TSchedule& schedule = fContext.Schedule();
     schedule.BeginBoot(fContext.Options.DelayedStart);
     // The loader only makes the entries: the command-line tool's one-off
-    // runs load the same schedule and must not fire it.
-    schedule.ArmAll(true);
+    // runs load the same schedule and must not fire it. Settings that could
+    // not be read whole start nothing at all.
+    if (fContext.RunsRefused.isEmpty())
+        schedule.ArmAll(true);
     fDayRestart->CreateDayRestartCron();
     fContext.UpdateAllHaveCron();
     ApplyTaskPriority();
@@ -145,19 +147,32 @@ void TResidentEngine::HandleRequest(const std::shared_ptr<TInstanceRequest>& req
     }
     switch (request->Record.Kind) {
     case kInstanceShow: {
-        const bool shown = !(fHooks.EditorOpen && fHooks.EditorOpen()) && fHooks.ShowOrToggle && fHooks.ShowOrToggle();
+        // The desktop program started while serve holds the folder learns
+        // that there is no window here, and can offer to take over.
+        if (!fHooks.ShowOrToggle) {
+            request->Answer(kInstanceNoWindow);
+            return;
+        }
+        const bool shown = !(fHooks.EditorOpen && fHooks.EditorOpen()) && fHooks.ShowOrToggle();
         request->Answer(shown ? 1 : 0);
         return;
     }
-    case kInstanceCommandLine:
-        ExecuteCommandLine(QString::fromUtf8(request->Record.Text), [request] { request->Answer(0); });
+    case kInstanceCommandLine: {
+        const std::uint32_t answer = fHooks.ShowOrToggle ? 0 : kInstanceNoWindow;
+        ExecuteCommandLine(QString::fromUtf8(request->Record.Text), [request, answer] { request->Answer(answer); });
         return;
+    }
     case kInstanceCliRuns: RunForTool(request); return;
     default: request->Answer(0); return;
     }
 }
 
 void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& request) {
+    if (!fContext.RunsRefused.isEmpty()) {
+        request->Answer(kToolExitRunError,
+                        ToolAnswer({}, QStringLiteral("nothing was run: %1\n").arg(fContext.SettingsUnreadable())));
+        return;
+    }
     const QJsonObject ask = QJsonDocument::fromJson(request->Record.Text).object();
     const bool onlyScan = ask.value(QStringLiteral("onlyScan")).toBool();
     const bool entries = ask.value(QStringLiteral("entries")).toBool();
@@ -208,11 +223,13 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
                     ran.push_back(profile);
             bool anyError = false;
             const QString report = RunReport(ran, entries, anyError);
+            // Results that could not be saved make the run a failure, as locally.
+            const QString& unsaved = fContext.Saver().LastPassError();
             // Runs stopped because the instance closes count as interrupted, as a stopped local run does.
-            const std::uint32_t status = *stopped || fShutDown ? kToolExitInterrupted
-                                         : anyError                ? kToolExitRunError
-                                                                   : kToolExitOk;
-            request->Answer(status, ToolAnswer(report, {}));
+            const std::uint32_t status = *stopped || fShutDown          ? kToolExitInterrupted
+                                         : anyError || !unsaved.isEmpty() ? kToolExitRunError
+                                                                           : kToolExitOk;
+            request->Answer(status, ToolAnswer(report, unsaved.isEmpty() ? QString() : unsaved + QLatin1Char('\n')));
             --fPendingToolRuns;
         });
     });
