@@ -22,7 +22,7 @@ LAYERS = [
     ["ini"],
     ["lang"],
     ["scripts", "scheduler", "settings"],
-    ["profiles"],
+    ["profiles", "update"],
     ["sync", "zip"],
     ["folderzip"],
     ["app"],

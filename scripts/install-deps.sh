@@ -6,9 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev zlib1g-dev libzip-dev libgtest-dev
-  unzip zip 7zip rsync python3 xvfb xauth imagemagick
+  unzip zip 7zip rsync python3 openssl xvfb xauth imagemagick
   libtsan2 ccache
+  lintian desktop-file-utils appstream dpkg-dev bash-completion
 )
+# A private session bus for the tests of "Show in Explorer" (the file manager's D-Bus interface).
+packages+=(dbus-daemon)
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows
 # and Wine to run the result (scripts/test-windows.sh).
 if [ "${1:-}" = "--windows" ]; then

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <functional>
 
 class TAppContext;
@@ -28,6 +30,9 @@ public:
     virtual bool TrayIconClick() = 0;
     // The tray icon's animation while a run is under way.
     virtual void SetTrayAnimation(bool running) = 0;
+    // Profiles added from outside the window (the tool's import) get their
+    // rows at the end.
+    virtual void AddProfileRows(const QStringList& uids) = 0;
 
     // Told when the window is hidden (true) or shown (false).
     std::function<void(bool hidden)> OnHiddenChanged;

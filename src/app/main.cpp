@@ -11,6 +11,7 @@
 #include "lang/language.h"
 #include "main_window_host.h"
 #include "profiles/task_texts.h"
+#include "program_info.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_clock.h"
 #include "settings/save_settings.h"
@@ -85,6 +86,8 @@ void TellUser(const TAppPaths& paths, Lng format, const QString& cause) {
 // in their fixed order, then the window.
 int main(int argc, char** argv) {
     const QStringList parameters = Parameters(argc, argv);
+    if (const auto status = AnswerInfoRequest(parameters))
+        return *status;
     const bool forceLoad = IsForceLoad(parameters);
     bool portable = false;
     const TAppPaths paths = DefaultAppPaths(&portable);
@@ -156,6 +159,8 @@ int main(int argc, char** argv) {
     hooks.EditorOpen = [&window] { return window.EditorOpen(); };
     hooks.Quit = [&window] { window.Close(); };
     hooks.TrayAnimation = [&window](bool running) { window.SetTrayAnimation(running); };
+    hooks.AutoUpdateCheck = [&window] { window.AutoUpdateCheck(); };
+    hooks.ProfilesAdded = [&window](const QStringList& uids) { window.AddProfileRows(uids); };
     TResidentEngine engine(context, hooks);
     window.OnHiddenChanged = [&engine](bool hidden) { engine.SetMainFormHidden(hidden); };
 

@@ -2,6 +2,7 @@
 
 #include "gui/app/editor_hooks.h"
 #include "gui/app/tray_icon.h"
+#include "gui/update/update_window_side.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ TMainWindowHost::~TMainWindowHost() = default;
 void TMainWindowHost::Create(TAppContext& context) {
     fWindow = std::make_unique<TfrmMain>(context, fStart);
     InstallEditorHooks(*fWindow, context);
+    fUpdates = InstallUpdateHooks(*fWindow, context);
     QObject::connect(fWindow.get(), &TfrmMain::hiddenChanged, fWindow.get(), [this](bool hidden) {
         if (OnHiddenChanged)
             OnHiddenChanged(hidden);
@@ -51,3 +53,15 @@ bool TMainWindowHost::TrayIconClick() {
 }
 
 void TMainWindowHost::SetTrayAnimation(bool running) { fWindow->Tray()->SetRunning(running); }
+
+void TMainWindowHost::AutoUpdateCheck() {
+    if (fUpdates)
+        fUpdates->RunAutomaticRule();
+}
+
+void TMainWindowHost::AddProfileRows(const QStringList& uids) {
+    if (!fWindow)
+        return;
+    for (const QString& uid : uids)
+        fWindow->AddProfileRow(uid);
+}

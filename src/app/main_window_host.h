@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class TUpdateWindowSide;
+
 // The main window as the program's start and the resident engine see it.
 class TMainWindowHost : public IDesktopWindow {
 public:
@@ -22,11 +24,15 @@ public:
     bool EditorOpen() const override;
     bool TrayIconClick() override;
     void SetTrayAnimation(bool running) override;
+    void AddProfileRows(const QStringList& uids) override;
 
     TfrmMain* Window() const { return fWindow.get(); }
+    // The day restart's update step.
+    void AutoUpdateCheck();
 
 private:
     TMainWindowStart fStart;
     bool fFirstShowDone = false;
     std::unique_ptr<TfrmMain> fWindow;
+    TUpdateWindowSide* fUpdates = nullptr; // a child of the window
 };

@@ -5,13 +5,22 @@ QString CliUsage() {
                           "       norvane-backup-cli [--data-dir DIR] export UID\n"
                           "       norvane-backup-cli [--data-dir DIR] analyse [--entries] UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] run UID...\n"
+                          "       norvane-backup-cli [--data-dir DIR] import FILE|-\n"
+                          "       norvane-backup-cli [--data-dir DIR] delete UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] serve\n"
+                          "       norvane-backup-cli -h|--help|--version\n"
                           "--entries prints status<TAB>path per entry; in the path \\\\, \\t, \\n, \\r and \\xHH\n"
                           "stand for a backslash, control characters and bytes that are not UTF-8.\n");
 }
 
 std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& error) {
     TCliOptions options;
+    // Asked for after a command too ("run --help"), where it cannot be a UID
+    // or a file anyone means.
+    if (args.mid(1).contains(QLatin1String("-h")) || args.mid(1).contains(QLatin1String("--help"))) {
+        options.Help = true;
+        return options;
+    }
     int i = 1;
     while (i < args.size() && args[i].startsWith(QLatin1String("--"))) {
         if (args[i] == QLatin1String("--data-dir") && i + 1 < args.size()) {
@@ -20,6 +29,9 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
         } else if (args[i].startsWith(QLatin1String("--data-dir="))) {
             options.DataDir = args[i].mid(11);
             ++i;
+        } else if (args[i] == QLatin1String("--version")) {
+            options.Version = true;
+            return options;
         } else {
             error = QStringLiteral("unknown option: %1").arg(args[i]);
             return std::nullopt;
@@ -39,6 +51,16 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
     } else if (options.Command == QLatin1String("export")) {
         if (options.Arguments.size() != 1) {
             error = QStringLiteral("export takes exactly one UID");
+            return std::nullopt;
+        }
+    } else if (options.Command == QLatin1String("import")) {
+        if (options.Arguments.size() != 1) {
+            error = QStringLiteral("import takes exactly one file (- for standard input)");
+            return std::nullopt;
+        }
+    } else if (options.Command == QLatin1String("delete")) {
+        if (options.Arguments.isEmpty()) {
+            error = QStringLiteral("delete takes at least one UID");
             return std::nullopt;
         }
     } else if (options.Command == QLatin1String("serve")) {

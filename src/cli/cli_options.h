@@ -8,9 +8,12 @@
 // The parsed command line of norvane-backup-cli.
 struct TCliOptions {
     QString DataDir;      // empty: the desktop program's rule
-    QString Command;      // list, export, analyse, run, serve
+    QString Command;      // list, export, analyse, run, import, delete, serve
     QStringList Arguments;
     bool Entries = false; // analyse --entries
+    // -h/--help or --version: answered on standard output, nothing else is done.
+    bool Help = false;
+    bool Version = false;
 };
 
 // Empty with error set when the command line is not valid.

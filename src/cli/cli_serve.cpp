@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/instance_channel.h"
 #include "app/resident_engine.h"
+#include "app/tool_commands.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_runs.h"
 #include "settings/save_settings.h"
@@ -58,18 +59,22 @@ int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlySca
     ask.insert(QStringLiteral("entries"), entries);
     ask.insert(QStringLiteral("uids"), QJsonArray::fromStringList(uids));
     const TInstanceRecord request{kInstanceCliRuns, QJsonDocument(ask).toJson(QJsonDocument::Compact)};
+    return ForwardToHolder(dataFolder, request, QStringLiteral("does not take runs; nothing was run"),
+                           [&stopRequested] { return stopRequested.load(); }, out, err);
+}
+
+int ForwardToHolder(const QString& dataFolder, const TInstanceRecord& request, const QString& refusal,
+                    const std::function<bool()>& stopRequested, QTextStream& out, QTextStream& err) {
     // The holder may still be starting: it gets a few seconds to answer.
     QString error;
-    const auto answer = SendToInstance(InstanceChannelName(dataFolder), request, 5000,
-                                       [&stopRequested] { return stopRequested.load(); }, &error);
+    const auto answer = SendToInstance(InstanceChannelName(dataFolder), request, 5000, stopRequested, &error);
     if (!answer) {
         err << "norvane-backup-cli: the data folder " << QDir::toNativeSeparators(dataFolder)
-            << " is in use by another running instance that does not take runs; nothing was run (" << error
-            << ")\n";
+            << " is in use by another running instance that " << refusal << " (" << error << ")\n";
         return kExitFolderHeld;
     }
-    const QJsonObject reply = QJsonDocument::fromJson(answer->Text).object();
-    out << reply.value(QStringLiteral("out")).toString();
-    err << reply.value(QStringLiteral("err")).toString();
-    return static_cast<int>(answer->Kind);
+    const TToolAnswer reply = DecodeToolAnswer(static_cast<int>(answer->Kind), answer->Text);
+    out << reply.Out;
+    err << reply.Err;
+    return reply.Status;
 }

@@ -4,8 +4,10 @@
 #include <QTextStream>
 
 #include <atomic>
+#include <functional>
 
 class TAppContext;
+struct TInstanceRecord;
 
 // The engine resident without windows: holds the instance channel, arms the
 // schedule, obeys forwarded command lines and the tool's runs, saves every
@@ -19,3 +21,10 @@ int CommandServe(TAppContext& context, const std::atomic<bool>& stopRequested, Q
 // kExitFolderHeld with a message when no instance takes the runs.
 int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlyScan, bool entries,
                 const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err);
+
+// A request handed to the running instance that holds the data folder:
+// prints its answer and returns the status it gave, or kExitFolderHeld with a
+// message (the holder "does not take ...", refusal says what) when no
+// instance answers. stopRequested, when set, is polled while waiting.
+int ForwardToHolder(const QString& dataFolder, const TInstanceRecord& request, const QString& refusal,
+                    const std::function<bool()>& stopRequested, QTextStream& out, QTextStream& err);

@@ -3,6 +3,7 @@
 #include "app/data_folder_lock.h"
 #include "app/instance_channel.h"
 #include "app/settings_loader.h"
+#include "cli/cli_changes.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
 #include "cli/cli_runs.h"
@@ -10,6 +11,7 @@
 #include "cli/cli_signals.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_clock.h"
+#include "util/version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
         err << "norvane-backup-cli: " << error << '\n' << CliUsage();
         return kExitUsage;
     }
+    if (options->Help || options->Version) {
+        out << (options->Help ? CliUsage() : QStringLiteral("norvane-backup-cli %1\n").arg(BuildVersionText()));
+        return 0;
+    }
 
     bool portable = false;
     TAppPaths paths = DefaultAppPaths(&portable);
@@ -39,19 +45,35 @@ int main(int argc, char** argv) {
     const bool runs = options->Command == QLatin1String("analyse") || options->Command == QLatin1String("run");
     const bool serve = options->Command == QLatin1String("serve");
     const bool onlyScan = options->Command == QLatin1String("analyse");
+    const bool importing = options->Command == QLatin1String("import");
+    const bool deleting = options->Command == QLatin1String("delete");
+    const bool writes = runs || serve || importing || deleting;
+
+    // The file to import is read first: a name the holder of the folder may
+    // not see the same way, or standard input.
+    QByteArray importFile;
+    if (importing) {
+        auto bytes = ReadImportFile(options->Arguments.first(), error);
+        if (!bytes) {
+            err << "norvane-backup-cli: " << error << '\n';
+            err.flush();
+            return kExitUsage;
+        }
+        importFile = std::move(*bytes);
+    }
 
     // Whoever will write the settings holds the data folder first; list and
     // export only read.
-    // Runs and serve end on SIGINT/SIGTERM in their own way; list and export keep the default.
+    // Runs and serve end on SIGINT/SIGTERM in their own way; the other commands keep the default.
     std::optional<TStopSignals> stopSignals;
     if (runs || serve)
         stopSignals.emplace();
     TDataFolderLock lock;
-    if (runs || serve) {
+    if (writes) {
         TDataFolderLock::State state = lock.TryTake(paths.DataFolder);
         // A lock file deleted under a running instance can be taken again,
         // but that instance still answers on its channel: it holds the folder.
-        if (runs && state == TDataFolderLock::State::Taken &&
+        if (!serve && state == TDataFolderLock::State::Taken &&
             InstanceAnswers(InstanceChannelName(paths.DataFolder))) {
             lock.Release();
             state = TDataFolderLock::State::Held;
@@ -65,8 +87,11 @@ int main(int argc, char** argv) {
                 err.flush();
                 return kExitFolderHeld;
             } else {
-                const int status = ForwardRuns(paths.DataFolder, options->Arguments, onlyScan, options->Entries,
-                                               stopSignals->Requested(), out, err);
+                const int status =
+                    importing  ? ForwardImport(paths.DataFolder, importFile, options->Arguments.first(), out, err)
+                    : deleting ? ForwardDelete(paths.DataFolder, options->Arguments, out, err)
+                               : ForwardRuns(paths.DataFolder, options->Arguments, onlyScan, options->Entries,
+                                             stopSignals->Requested(), out, err);
                 out.flush();
                 err.flush();
                 return status;
@@ -77,14 +102,14 @@ int main(int argc, char** argv) {
                 err.flush();
                 return kExitFolderHeld;
             }
-            break; // nobody can write there; the run reports what fails
+            break; // nobody can write there; the run or the save reports what fails
         }
     }
 
     TAppContext context(paths);
     context.Options.PortableMode = portable;
     // list and export only read: nothing they do may write the settings.
-    context.ReadOnly = !runs && !serve;
+    context.ReadOnly = !writes;
     if (lock.IsTaken())
         context.SetDataFolderLock(&lock);
     if (serve)
@@ -106,6 +131,10 @@ int main(int argc, char** argv) {
     else if (runs)
         status = CommandRuns(context, options->Arguments, onlyScan, options->Entries, stopSignals->Requested(), out,
                              err);
+    else if (importing)
+        status = CommandImport(context, importFile, options->Arguments.first(), out, err);
+    else if (deleting)
+        status = CommandDelete(context, options->Arguments, out, err);
     else if (serve)
         status = CommandServe(context, stopSignals->Requested(), err);
     out.flush();

@@ -177,6 +177,24 @@ TEST_F(ResidentEngineTest, DayRestartRefreshesTextsAndRotatesDayBasedVersions) {
     EXPECT_EQ(DateTimeToStamp(engine.DayRestart().Entry()->pActionDateTime), "20260611235959");
 }
 
+TEST_F(ResidentEngineTest, DayRestartAsksForTheUpdateStepOncePerDay) {
+    auto clock = std::make_shared<FakeScheduleClock>(QDateTime(QDate(2026, 6, 10), QTime(23, 59, 0)));
+    ctx.Schedule().SetClock(clock);
+    int updateSteps = 0;
+    hooks.AutoUpdateCheck = [&] { ++updateSteps; };
+    TResidentEngine engine(ctx, hooks);
+    engine.StartAfterLoading();
+    engine.FinishStart();
+    clock->Advance(60000); // midnight: the entry has fired, its update step is a second away
+    EXPECT_EQ(updateSteps, 0);
+    clock->Advance(2000);
+    EXPECT_EQ(updateSteps, 1);
+    clock->Advance(23LL * 3600 * 1000);
+    EXPECT_EQ(updateSteps, 1);
+    clock->Advance(3600LL * 1000);
+    EXPECT_EQ(updateSteps, 2);
+}
+
 struct ParseCase {
     const char* text;
     bool abortAll, close, closeAfterAll;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace archive_test;
 
 namespace {
@@ -70,4 +72,36 @@ TEST(ZipWriterProgress, EmptyTotalReportsFifty) {
     ASSERT_FALSE(events.empty());
     for (const Event& e : events)
         EXPECT_DOUBLE_EQ(e.overall, 50.0);
+}
+
+TEST(ZipWriterProgress, CountsFilesAndBytesAsTheyAreArchived) {
+    TempFolder dir;
+    WriteFile(dir / "src/a.bin", RandomBytes(1'200'000, 2));
+    WriteFile(dir / "src/sub/b.txt", std::string(300'000, 'b'));
+    WriteFile(dir / "src/sub/empty", "");
+    std::vector<TZWProgressCounts> seen;
+    TZipWriter writer;
+    ConfigureAsEngines(writer, dir / "a.zip", dir / "src/", 1);
+    writer.FileMasks() = {"*.*"};
+    writer.OnOverallProgress = [&](TZipWriterBase& sender, double, TZWProcessOperation, TZWProgressPhase, bool&) {
+        seen.push_back(sender.ProgressCounts());
+    };
+    WriteArchive(writer);
+
+    ASSERT_FALSE(seen.empty());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].filesTotal, 3u);
+        EXPECT_EQ(seen[i].bytesTotal, 1'500'000u);
+        EXPECT_LE(seen[i].bytesDone, seen[i].bytesTotal);
+        if (i > 0) {
+            EXPECT_GE(seen[i].filesDone, seen[i - 1].filesDone);
+            EXPECT_GE(seen[i].bytesDone, seen[i - 1].bytesDone);
+        }
+    }
+    // Partway through the first file some of its bytes are counted, no file yet.
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const TZWProgressCounts& c) {
+        return c.filesDone == 0 && c.bytesDone > 0 && c.bytesDone < 1'200'000;
+    }));
+    EXPECT_EQ(seen.back().filesDone, 3u);
+    EXPECT_EQ(seen.back().bytesDone, 1'500'000u);
 }

@@ -35,6 +35,25 @@ inline int RunCliIn(const TestSandbox& sandbox, const QStringList& command, QStr
     return process.exitCode();
 }
 
+// What the tool printed, its output and its errors apart, and its exit status
+// (-1 when it did not end).
+struct CliOutcome {
+    int status = -1;
+    QByteArray out, err;
+};
+
+// The tool with "--data-dir" the sandbox's data folder and the command, input
+// on its standard input.
+inline CliOutcome RunCliApart(const TestSandbox& sandbox, const QStringList& command, const QByteArray& input = {}) {
+    QProcess process;
+    process.start(NORVANE_CLI_PATH, QStringList{"--data-dir", sandbox.file("data")} + command);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
 // Hands the sandbox to the unprivileged user the permission cases run as.
 inline void GiveSandboxToNobody(const TestSandbox& sandbox) {
     const passwd* nobody = ::getpwnam("nobody");

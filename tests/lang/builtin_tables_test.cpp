@@ -116,7 +116,7 @@ TEST(BuiltinTables, KnownTextsAreExact) {
         {Lng::lng_SyncResFrm_lnkStatusFile, "Status: %s   |   Size: %s", nullptr},
         {Lng::lng_SetF_rbCompareTimeSize, "Comparing modificatoin time and size", nullptr},
         {Lng::lng_SetF_chkLowPriorityWhenHiden, "Low priority when hiden", nullptr},
-        {Lng::lib_lng_btn_Dublicate, "Diblicate", nullptr},
+        {Lng::lib_lng_btn_Dublicate, "Duplicate", "Дублировать"},
         {Lng::lib_lng_Dlg_Title_DeleteConfirm, "Delete comfirm", nullptr},
         {Lng::lib_lng_Update_NewBetaVersion, "New beta version avalible for application - %s (%s)", nullptr},
         {Lng::lib_lng_FileMask_Execute, "Application|*.exe; *.com", nullptr},

@@ -17,7 +17,7 @@ QString KeyOf(int index) { return QString::fromLatin1(LangVariableInfo(static_ca
 
 TEST(LangKeys, HoldsAllVariablesSplitBetweenApplicationAndLibrary) {
     // The inherited 381 variables and the texts this program added after them.
-    ASSERT_EQ(kLngCount, 381 + 14);
+    ASSERT_EQ(kLngCount, 381 + 24);
     int application = 0, library = 0;
     for (int i = 0; i < kLngCount; ++i) {
         if (SectionOf(i).startsWith(QLatin1String("lib_")))
@@ -25,8 +25,8 @@ TEST(LangKeys, HoldsAllVariablesSplitBetweenApplicationAndLibrary) {
         else
             ++application;
     }
-    EXPECT_EQ(application, 169 + 14);
-    EXPECT_EQ(library, 212);
+    EXPECT_EQ(application, 169 + 23);
+    EXPECT_EQ(library, 212 + 1);
 }
 
 TEST(LangKeys, KeysAreUniqueAndCarryTheirOwnersPrefix) {
@@ -51,7 +51,8 @@ TEST(LangKeys, SectionsFollowTheLanguageFileLayout) {
         {"lib_lng_RestoreBackup", 13}, {"lib_lng_Date_MonthText", 12}, {"lib_lng_Date_Month", 12},
         {"lib_lng_Date_Day", 7}, {"lib_lng_Date_ShortDay", 7},
         // Texts this program added after the inherited set.
-        {"Global", 1}, {"MainForm", 2}, {"AboutForm", 1}, {"MainForm", 8}, {"Global", 2},
+        {"Global", 1}, {"MainForm", 2}, {"FileOperation", 9}, {"AboutForm", 1}, {"lib_lng_Update", 1},
+        {"MainForm", 8}, {"Global", 2},
     };
     std::vector<std::pair<QString, int>> actual;
     for (int i = 0; i < kLngCount; ++i) {
@@ -86,7 +87,7 @@ TEST(LangKeys, InfoNamesSectionAndKeyOfAVariable) {
         EXPECT_STREQ(LangVariableInfo(c.id).key, c.key);
     }
     EXPECT_EQ(static_cast<int>(Lng::lib_lng_Date_ShortDay7), 380);
-    EXPECT_EQ(static_cast<int>(Lng::lng_AboutForm_Beta), 384);
+    EXPECT_EQ(static_cast<int>(Lng::lib_lng_Update_NoAddress), 394);
     EXPECT_EQ(static_cast<int>(Lng::lng_Global_AutorunRefused), kLngCount - 1);
 }
 

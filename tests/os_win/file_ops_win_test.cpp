@@ -131,3 +131,22 @@ TEST(WindowsFileOps, MakeFoldersAndUniqueFiles) {
     EXPECT_NE(first, second);
     EXPECT_EQ(os::StatusOf(first).kind, os::PathKind::File);
 }
+
+// A rename that never replaces: a file or a folder moves under a free name,
+// and a taken name (file or folder) is reported, with both left as they were.
+TEST(WindowsFileOps, RenameNoReplaceMovesOnlyToAFreeName) {
+    TempFolder dir;
+    WriteFile(dir / "Папка/inner.txt", "inner");
+    WriteFile(dir / "taken.txt", "taken");
+    WriteFile(dir / "file.txt", "file");
+    std::string error;
+    EXPECT_EQ(os::RenameNoReplace(dir / "Папка", dir / "Moved", error), os::RenameResult::Ok) << error;
+    EXPECT_EQ(ReadFile(dir / "Moved/inner.txt"), "inner");
+    EXPECT_EQ(os::StatusOf(dir / "Папка").kind, os::PathKind::Missing);
+    EXPECT_EQ(os::RenameNoReplace(dir / "file.txt", dir / "taken.txt", error), os::RenameResult::TargetExists);
+    EXPECT_EQ(os::RenameNoReplace(dir / "file.txt", dir / "Moved", error), os::RenameResult::TargetExists);
+    EXPECT_EQ(ReadFile(dir / "file.txt"), "file");
+    EXPECT_EQ(ReadFile(dir / "taken.txt"), "taken");
+    EXPECT_EQ(os::RenameNoReplace(dir / "missing", dir / "free", error), os::RenameResult::Failed);
+    EXPECT_FALSE(error.empty());
+}

@@ -19,14 +19,17 @@ TestSandbox::TestSandbox()
     : fOldHome(qgetenv("HOME")),
       fOldConfig(qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ? qgetenv("XDG_CONFIG_HOME") : QByteArray()),
       fOldData(qEnvironmentVariableIsSet("XDG_DATA_HOME") ? qgetenv("XDG_DATA_HOME") : QByteArray()),
+      fOldCache(qEnvironmentVariableIsSet("XDG_CACHE_HOME") ? qgetenv("XDG_CACHE_HOME") : QByteArray()),
       fOldRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") ? qgetenv("XDG_RUNTIME_DIR") : QByteArray()) {
     if (!fDir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
     QDir(fDir.path()).mkpath("home/.config");
     QDir(fDir.path()).mkpath("home/.local/share");
+    QDir(fDir.path()).mkpath("home/.cache");
     qputenv("HOME", QFile::encodeName(fDir.path() + "/home"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(fDir.path() + "/home/.config"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(fDir.path() + "/home/.local/share"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(fDir.path() + "/home/.cache"));
     // The user's private runtime folder, where the instance channel lives.
     QDir(fDir.path()).mkpath("run");
     QFile::setPermissions(fDir.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -38,6 +41,7 @@ TestSandbox::~TestSandbox() {
     setOrUnset("HOME", fOldHome);
     setOrUnset("XDG_CONFIG_HOME", fOldConfig);
     setOrUnset("XDG_DATA_HOME", fOldData);
+    setOrUnset("XDG_CACHE_HOME", fOldCache);
     setOrUnset("XDG_RUNTIME_DIR", fOldRuntime);
 }
 

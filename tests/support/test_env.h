@@ -6,9 +6,9 @@
 
 #include <memory>
 
-// A temporary folder for one test. HOME and the XDG folders point into it for
-// the test's lifetime, so no test ever touches the real home folder
-// (XDG_RUNTIME_DIR is its "run" folder, private to the user).
+// A temporary folder for one test. HOME and the XDG folders (config, data,
+// cache) point into it for the test's lifetime, so no test ever touches the
+// real home folder (XDG_RUNTIME_DIR is its "run" folder, private to the user).
 class TestSandbox {
 public:
     TestSandbox();
@@ -27,5 +27,5 @@ public:
 
 private:
     QTemporaryDir fDir;
-    QByteArray fOldHome, fOldConfig, fOldData, fOldRuntime;
+    QByteArray fOldHome, fOldConfig, fOldData, fOldCache, fOldRuntime;
 };

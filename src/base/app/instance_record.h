@@ -21,6 +21,8 @@ enum TInstanceKind : std::uint32_t {
     kInstanceCommandLine = 3, // a later start with parameters: the text is its command line
     kInstanceCliRuns = 4,     // norvane-backup-cli run/analyse: JSON {onlyScan, entries, uids}
     kInstanceCliStop = 5,     // stop the runs of the request on the same connection
+    kInstanceCliImport = 6,   // norvane-backup-cli import: JSON {file (base64), name}
+    kInstanceCliDelete = 7,   // norvane-backup-cli delete: JSON {uids}
 };
 
 // The answer to kInstanceShow of an instance that has no window to show

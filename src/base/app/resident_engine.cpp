@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/command_line.h"
 #include "app/run_report.h"
+#include "app/tool_commands.h"
 #include "app/window_commands.h"
 #include "os/processes.h"
 #include "profiles/engine_thread.h"
@@ -18,40 +19,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-namespace {
-
-// Calls then once condition holds, checking every 5 ms on the main thread;
-// dropped when owner goes first.
-void WhenTrue(QObject* owner, std::function<bool()> condition, std::function<void()> then) {
-    if (condition()) {
-        then();
-        return;
-    }
-    auto* poll = new QTimer(owner);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll,
-                     [poll, condition = std::move(condition), then = std::move(then)] {
-                         if (!condition())
-                             return;
-                         poll->stop();
-                         poll->deleteLater();
-                         then();
-                     });
-    poll->start();
-}
-
-QByteArray ToolAnswer(const QString& out, const QString& err) {
-    QJsonObject answer;
-    answer.insert(QStringLiteral("out"), out);
-    answer.insert(QStringLiteral("err"), err);
-    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
-}
-
-constexpr std::uint32_t kToolExitOk = 0, kToolExitRunError = 1, kToolExitUsage = 2, kToolExitFolderHeld = 3,
-                        kToolExitInterrupted = 130;
-
-} // namespace
 
 TResidentEngine::TResidentEngine(TAppContext& context, TResidentHooks hooks)
     : fContext(context), fHooks(std::move(hooks)),
@@ -138,9 +105,10 @@ void TResidentEngine::ExecuteCommandLine(const QString& text, std::function<void
 
 void TResidentEngine::HandleRequest(const std::shared_ptr<TInstanceRequest>& request) {
     if (fShutDown) {
-        if (request->Record.Kind == kInstanceCliRuns)
+        if (request->Record.Kind == kInstanceCliRuns || request->Record.Kind == kInstanceCliImport ||
+            request->Record.Kind == kInstanceCliDelete)
             request->Answer(kToolExitFolderHeld,
-                            ToolAnswer({}, QStringLiteral("the running instance is closing; nothing was run\n")));
+                            EncodeToolAnswer({}, QStringLiteral("the running instance is closing; nothing done\n")));
         else
             request->Answer(0);
         return;
@@ -163,14 +131,16 @@ void TResidentEngine::HandleRequest(const std::shared_ptr<TInstanceRequest>& req
         return;
     }
     case kInstanceCliRuns: RunForTool(request); return;
+    case kInstanceCliImport:
+    case kInstanceCliDelete: ChangeProfilesForTool(request); return;
     default: request->Answer(0); return;
     }
 }
 
 void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& request) {
     if (!fContext.RunsRefused.isEmpty()) {
-        request->Answer(kToolExitRunError,
-                        ToolAnswer({}, QStringLiteral("nothing was run: %1\n").arg(fContext.SettingsUnreadable())));
+        request->Answer(kToolExitError, EncodeToolAnswer({}, QStringLiteral("nothing was run: %1\n")
+                                                                 .arg(fContext.SettingsUnreadable())));
         return;
     }
     const QJsonObject ask = QJsonDocument::fromJson(request->Record.Text).object();
@@ -182,13 +152,13 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
         TLumo_BackupProfile* profile = fContext.FindProfileByUID(value.toString());
         if (!profile) {
             request->Answer(kToolExitUsage,
-                            ToolAnswer({}, QStringLiteral("unknown profile UID: %1\n").arg(value.toString())));
+                            EncodeToolAnswer({}, QStringLiteral("unknown profile UID: %1\n").arg(value.toString())));
             return;
         }
         profiles.push_back(profile);
     }
     if (profiles.empty()) {
-        request->Answer(kToolExitUsage, ToolAnswer({}, QStringLiteral("no profile UID given\n")));
+        request->Answer(kToolExitUsage, EncodeToolAnswer({}, QStringLiteral("no profile UID given\n")));
         return;
     }
     TTaskQueue& queue = fContext.TaskQueue();
@@ -227,11 +197,50 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
             const QString& unsaved = fContext.Saver().LastPassError();
             // Runs stopped because the instance closes count as interrupted, as a stopped local run does.
             const std::uint32_t status = *stopped || fShutDown          ? kToolExitInterrupted
-                                         : anyError || !unsaved.isEmpty() ? kToolExitRunError
+                                         : anyError || !unsaved.isEmpty() ? kToolExitError
                                                                            : kToolExitOk;
-            request->Answer(status, ToolAnswer(report, unsaved.isEmpty() ? QString() : unsaved + QLatin1Char('\n')));
+            request->Answer(status,
+                            EncodeToolAnswer(report, unsaved.isEmpty() ? QString() : unsaved + QLatin1Char('\n')));
             --fPendingToolRuns;
         });
+    });
+}
+
+void TResidentEngine::ChangeProfilesForTool(const std::shared_ptr<TInstanceRequest>& request) {
+    // Settings read only in part are never written: a change could not be kept.
+    if (!fContext.RunsRefused.isEmpty()) {
+        request->Answer(kToolExitError, EncodeToolAnswer({}, QStringLiteral("nothing was changed: %1\n")
+                                                                 .arg(fContext.SettingsUnreadable())));
+        return;
+    }
+    TToolAnswer answer;
+    if (request->Record.Kind == kInstanceCliImport) {
+        QByteArray file;
+        QString name;
+        if (!DecodeImportRequest(request->Record.Text, file, name)) {
+            request->Answer(kToolExitUsage, EncodeToolAnswer({}, QStringLiteral("the request could not be read\n")));
+            return;
+        }
+        answer = ImportCommand(fContext, file, name);
+        if (!answer.AddedUIDs.isEmpty() && fHooks.ProfilesAdded)
+            fHooks.ProfilesAdded(answer.AddedUIDs);
+    } else {
+        answer = DeleteCommand(fContext, DecodeDeleteRequest(request->Record.Text));
+    }
+    if (!answer.Changed) {
+        request->Answer(static_cast<std::uint32_t>(answer.Status), EncodeToolAnswer(answer.Out, answer.Err));
+        return;
+    }
+    UpdateJumpList();
+    // What the tool changed is on disk before it reports, as after a local change.
+    ++fPendingToolRuns;
+    WriteWaitingRequests(fContext, this, [this, request, answer](bool written) mutable {
+        if (!written) {
+            answer.Status = kToolExitError;
+            answer.Err += NotSavedText(fContext);
+        }
+        request->Answer(static_cast<std::uint32_t>(answer.Status), EncodeToolAnswer(answer.Out, answer.Err));
+        --fPendingToolRuns;
     });
 }
 
@@ -266,6 +275,8 @@ void TResidentEngine::UpdateJumpList() {
 }
 
 void TResidentEngine::DailyWork() {
+    if (fHooks.AutoUpdateCheck)
+        fHooks.AutoUpdateCheck();
     // Day-based versions expire while no run happens; a profile whose run is
     // under way is left to that run.
     for (const auto& profile : fContext.Profiles())

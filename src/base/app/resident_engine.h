@@ -27,6 +27,11 @@ struct TResidentHooks {
     std::function<void()> Quit;
     // The tray icon animates while a run is under way.
     std::function<void(bool running)> TrayAnimation;
+    // The day restart's update step: a silent check when one is due.
+    std::function<void()> AutoUpdateCheck;
+    // Profiles were added from outside the windows (the tool's import): the
+    // main window shows their rows.
+    std::function<void(const QStringList& uids)> ProfilesAdded;
 };
 
 // The engine of a running instance, shared by the desktop program and the
@@ -79,6 +84,8 @@ public:
 
 private:
     void RunForTool(const std::shared_ptr<TInstanceRequest>& request);
+    // The tool's import or delete: carried out here, saved, then answered.
+    void ChangeProfilesForTool(const std::shared_ptr<TInstanceRequest>& request);
     void OnQueueState(bool running);
     void DailyWork();
     void RequestQuit();
@@ -89,7 +96,7 @@ private:
     TInstanceServer fServer;
     bool fMainFormHidden = true;
     bool fShutDown = false;
-    // Tool runs waiting for their answer.
+    // Tool requests (runs, imports, deletions) waiting for their answer.
     int fPendingToolRuns = 0;
     TNoJumpList fNoJumpList;
     TNoTaskbarProgress fNoProgress;

@@ -147,8 +147,10 @@ public:
             [this] { return StopRequested(); });
         CheckStop();
         for (const SelectedItem& item : items)
-            if (!item.isFolder)
+            if (!item.isFolder) {
                 fTotalBytes += item.facts.size;
+                ++fTotalFiles;
+            }
         for (const SelectedItem& item : items) {
             if (!item.leftOutCause.empty()) {
                 LeaveOut(item, TZWLeftOutReason::lrLoop, item.leftOutCause);
@@ -467,6 +469,7 @@ private:
             else
                 fOut.Patch(entry.localStart, LocalHeader(record));
             fFinishedBytes += entry.item->facts.size;
+            ++fFinishedFiles;
             RaiseProgress(entry, TZWProgressPhase::ppEnd);
         }
         fWriter.fEntries.push_back(record);
@@ -487,6 +490,7 @@ private:
             fTotalBytes == 0
                 ? 50.0
                 : std::min(100.0, 100.0 * static_cast<double>(overallDone) / static_cast<double>(fTotalBytes));
+        fWriter.fProgressCounts = {fFinishedFiles, fTotalFiles, overallDone, fTotalBytes};
         bool cancel = false;
         if (fWriter.OnFileProgress)
             fWriter.OnFileProgress(fWriter, entry.item->path, fileProgress, TZWProcessOperation::poAdd, phase, cancel);
@@ -506,6 +510,8 @@ private:
     std::deque<Active> fActive;
     std::uint64_t fTotalBytes = 0;
     std::uint64_t fFinishedBytes = 0;
+    std::uint64_t fTotalFiles = 0;
+    std::uint64_t fFinishedFiles = 0;
     bool fCancelled = false;
     // Declared last so that it is destroyed first: its workers finish every
     // submitted job before the buffers go away.

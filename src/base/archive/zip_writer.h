@@ -84,6 +84,8 @@ public:
 
     TZWFileProgressEvent OnFileProgress;
     TZWProgressEvent OnOverallProgress;
+    // The job's counts as of the progress event being raised.
+    const TZWProgressCounts& ProgressCounts() const { return fProgressCounts; }
     TZWProcessFileFailureEvent OnProcessFileFailure;
 
 protected:
@@ -102,6 +104,7 @@ protected:
     TZWOptions fOptions;
     unsigned fThreads = 0;
     const std::atomic<bool>* fStopFlag = nullptr;
+    TZWProgressCounts fProgressCounts;
 };
 
 class TZipWriter : public TZipWriterBase {

@@ -84,6 +84,16 @@ enum class TZWOpenMode { omCreate };
 using TZWFileProgressEvent = std::function<void(TZipWriterBase& sender, const std::string& fileName, double progress,
                                                 TZWProcessOperation operation, TZWProgressPhase phase, bool& cancel)>;
 
+// How far the job has got when a progress event is raised: the files
+// archived and selected, the bytes read of the selected files' sizes (a file
+// left out counts as read).
+struct TZWProgressCounts {
+    std::uint64_t filesDone = 0;
+    std::uint64_t filesTotal = 0;
+    std::uint64_t bytesDone = 0;
+    std::uint64_t bytesTotal = 0;
+};
+
 // Raised at the same moments for the whole job.
 using TZWProgressEvent = std::function<void(TZipWriterBase& sender, double progress, TZWProcessOperation operation,
                                             TZWProgressPhase phase, bool& cancel)>;

@@ -350,6 +350,8 @@ bool TFolderZipThread::WriteTemporary(TRunOutcome& outcome, const TArchiveJob& j
     const bool split = fSettings.SpanningEnabled;
     fLeftOut.Clear();
     fProgressPacer.Reset();
+    // What the archives before this one did stays counted.
+    Meter().EndPart();
     try {
         TZipWriter writer;
         TArchiveWriterSetup setup;
@@ -368,8 +370,13 @@ bool TFolderZipThread::WriteTemporary(TRunOutcome& outcome, const TArchiveJob& j
         writer.FileMasks().push_back(PathToNative(outcome.RealSource + job.Name + kPathDelim + QStringLiteral("*.*")));
         writer.OnFileProgress = [this](TZipWriterBase&, const std::string&, double, TZWProcessOperation,
                                        TZWProgressPhase, bool& cancel) { cancel = Aborted(); };
-        writer.OnOverallProgress = [this](TZipWriterBase&, double progress, TZWProcessOperation, TZWProgressPhase,
-                                          bool& cancel) { OnProgress(progress, cancel); };
+        writer.OnOverallProgress = [this](TZipWriterBase& w, double progress, TZWProcessOperation, TZWProgressPhase,
+                                          bool& cancel) {
+            // The run's totals are not known: only this subfolder's are.
+            const TZWProgressCounts& counts = w.ProgressCounts();
+            Meter().SetPart({static_cast<qint64>(counts.filesDone), -1, static_cast<qint64>(counts.bytesDone), -1});
+            OnProgress(progress, cancel);
+        };
         if (split)
             DeleteSplitVolumes(QFileInfo(tempFile).completeBaseName(), storage);
         writer.OpenArchive(TZWOpenMode::omCreate);

@@ -4,8 +4,9 @@
 
 namespace {
 
-// Some texts keep their historical spelling ("modificatoin", "Diblicate", "comfirm"):
-// language files are translated from these exact texts.
+// Some texts keep their historical spelling ("modificatoin", "comfirm"):
+// language files are translated from these exact texts. The Duplicate command
+// reads correctly; its key keeps the old spelling.
 
 const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_AboutForm_Version, "Version: %s"},
@@ -181,6 +182,15 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_Scheduler_chkExpiredTask, "Perform an expired task"},
     {Lng::lng_MF_NotAvailableYet, "This window is not available yet."},
     {Lng::lng_MF_TrayUnavailable, "There is no system tray on this desktop: the window is minimized to the taskbar instead."},
+    {Lng::lng_FileOp_TitleCopy, "Copying"},
+    {Lng::lng_FileOp_TitleMove, "Moving"},
+    {Lng::lng_FileOp_TitleTrash, "Moving to the Trash"},
+    {Lng::lng_FileOp_Progress, "%s (%d of %d)"},
+    {Lng::lng_FileOp_ConflictTitle, "Name conflict"},
+    {Lng::lng_FileOp_ConflictText, "The destination folder already holds \"%s\". Replace it with the item being copied or moved?"},
+    {Lng::lng_FileOp_btnReplace, "Replace"},
+    {Lng::lng_FileOp_btnSkip, "Skip"},
+    {Lng::lng_FileOp_Failures, "Not everything could be done:"},
     {Lng::lng_AboutForm_Beta, " beta"},
     {Lng::lng_MF_SettingsUnreadable, "Backup.ini could not be read completely: %s\nUntil it is started again with a file it can read, the program only shows what it read: it runs and saves nothing."},
     {Lng::lng_MF_SettingsNotSaved, "The settings could not be saved: %s"},
@@ -234,7 +244,7 @@ const TBuiltinText kEnglishLibraryTexts[] = {
     {Lng::lib_lng_btn_Profile, "Profile"},
     {Lng::lib_lng_btn_ChooseFrom, "Choose from..."},
     {Lng::lib_lng_btn_Choose, "Choose"},
-    {Lng::lib_lng_btn_Dublicate, "Diblicate"},
+    {Lng::lib_lng_btn_Dublicate, "Duplicate"},
     {Lng::lib_lng_btn_ChoosePeriod, "Choose period"},
     {Lng::lib_lng_btn_Connect, "Connect"},
     {Lng::lib_lng_btn_Close, "Close"},
@@ -261,6 +271,8 @@ const TBuiltinText kEnglishLibraryTexts[] = {
     {Lng::lib_lng_Update_ForceNewBetaVersion,
      "New beta version avalible for application - %s (%s). The new version will be downloaded and the installer will "
      "automatically start."},
+    {Lng::lib_lng_Update_NoAddress,
+     "No update server is set. Add the line UpdateCheckURL=https://... to the Main section of Backup.ini."},
     {Lng::lib_lng_Dlg_Title_Warning, "Warning"},
     {Lng::lib_lng_Dlg_Title_ChooseFile, "Choose file"},
     {Lng::lib_lng_Dlg_Title_ChooseFolder, "Choose folder"},

@@ -439,7 +439,20 @@ enum class Lng : int {
     lng_Global_ErrStSameNameButCase,
     lng_MF_NotAvailableYet,
     lng_MF_TrayUnavailable,
+    lng_FileOp_TitleCopy,
+    lng_FileOp_TitleMove,
+    lng_FileOp_TitleTrash,
+    lng_FileOp_Progress,
+    lng_FileOp_ConflictTitle,
+    lng_FileOp_ConflictText,
+    lng_FileOp_btnReplace,
+    lng_FileOp_btnSkip,
+    lng_FileOp_Failures,
     lng_AboutForm_Beta,
+    // [lib_lng_Update]
+    lib_lng_Update_NoAddress,
+    // Texts for a settings file that cannot be read or saved, the running
+    // service, skipped special files and a refused start-up entry.
     lng_MF_SettingsUnreadable,
     lng_MF_SettingsNotSaved,
     lng_MF_ServiceHoldsFolder,

@@ -86,6 +86,13 @@ bool MakeSymLink(const std::string& target, const std::string& path);
 // Renames from over to, replacing a file or link at to.
 bool RenameReplacing(const std::string& from, const std::string& to);
 
+// Renames (moves) a file, link or folder from to to, never over something
+// already at to. CrossVolume: to lies on another volume, so nothing moved
+// (the caller copies instead). error receives the system's reason for
+// Failed.
+enum class RenameResult : std::uint8_t { Ok, TargetExists, CrossVolume, Failed };
+RenameResult RenameNoReplace(const std::string& from, const std::string& to, std::string& error);
+
 // A new, empty, uniquely named file in folder (which ends with the separator)
 // whose name starts with prefix; its path goes to path. False when none could
 // be created.

@@ -19,6 +19,9 @@ struct TResultRow {
     TLumo_FileStatus Status = TLumo_FileStatus::flsNone;
     qint64 Size = 0;  // bytes; 0 for folders
     bool Error = false;
+    // The folder of the entry's side as its run resolved it, ending with the
+    // separator; rows of one side share the text.
+    QString Root;
 
     bool operator==(const TResultRow&) const = default;
 };

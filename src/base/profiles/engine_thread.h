@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profiles/run_meter.h"
 #include "scripts/script_list.h"
 #include "scripts/script_thread.h"
 #include "util/tsan_annotations.h"
@@ -27,6 +28,8 @@ public:
     virtual void AbortTask() = 0;
     // Lowest or normal priority for the worker while it runs; any thread.
     virtual void SetLowPriority(bool low) { fWantedPriority.Request(low); }
+    // The files and bytes the run has done so far; any thread.
+    TRunCounts RunCounts() const { return fMeter.Read(); }
 
 protected:
     // Copies the profile's script lists; call on the main thread. Without a
@@ -40,6 +43,8 @@ protected:
     void RunProfileScripts(bool before);
     // On the main thread, from AbortTask: stops a running script and waits for its end.
     void StopScripts() { fScriptSlot.AbortAndWait(); }
+    // On the worker: where the run counts what it has done.
+    TRunMeter& Meter() { return fMeter; }
 
 private:
     TLumo_BackupProfile* fProfile;
@@ -48,4 +53,5 @@ private:
     // The script thread running now, reachable by AbortTask.
     TScriptThreadSlot fScriptSlot;
     TWantedPriority fWantedPriority;
+    TRunMeter fMeter;
 };

@@ -194,3 +194,13 @@ QString MakeCronUID(const TSchedule& schedule) {
 TCronAction ProfileCronAction(TSchedule& schedule, const QString& profileUID) {
     return [&schedule, profileUID](const TCronSender&) { schedule.StartProfile(profileUID); };
 }
+
+TCroneSettings ProfileEntrySettings(TSchedule& schedule, const QString& profileUID, TCronRepeat repeat) {
+    TCroneSettings s;
+    s.Enabled = true;
+    s.System = false;
+    s.CronRepeat = repeat;
+    s.CronSender.SenderUID = profileUID;
+    s.NotifyEvent = ProfileCronAction(schedule, profileUID);
+    return s;
+}

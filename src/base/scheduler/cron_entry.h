@@ -94,3 +94,7 @@ QString MakeCronUID(const std::vector<std::unique_ptr<TLumo_Crone>>& entries, co
 // The action of a user entry: the schedule's start of the profile. The profile
 // is looked up when the entry fires, so a deleted profile is simply not started.
 TCronAction ProfileCronAction(TSchedule& schedule, const QString& profileUID);
+
+// The settings of an enabled user entry of the kind that starts the profile
+// (ProfileCronAction); everything else at its default.
+TCroneSettings ProfileEntrySettings(TSchedule& schedule, const QString& profileUID, TCronRepeat repeat);

@@ -18,6 +18,7 @@ void LoadMainSection(const IniDocument& ini, TGlobalOptions& options, QStringLis
         options.DelayedStart = IniReadBool(ini, s, QStringLiteral("DelayedStart"), true);
         options.LowPriorityWhenHiden = IniReadBool(ini, s, QStringLiteral("LowPriorityWhenHiden"), true);
         options.UpdateAvailable = IniReadBool(ini, s, QStringLiteral("UpdateAvailable"), false);
+        options.UpdateCheckURL = IniReadString(ini, s, QStringLiteral("UpdateCheckURL"));
         positions = UnpackList(IniReadString(ini, s, QStringLiteral("Positions")));
     } catch (const EConvertError&) {
         // The rest keeps its defaults; nothing is reported.

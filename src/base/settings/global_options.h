@@ -19,6 +19,9 @@ struct TGlobalOptions {
     bool DelayedStart = true;
     bool LowPriorityWhenHiden = true;
     bool UpdateAvailable = false;
+    // The update descriptor's https address; read, never written (the user
+    // sets it). Empty: the address the program was built with.
+    QString UpdateCheckURL;
     // Not stored in the file: decided by the marker beside the program.
     bool PortableMode = false;
 };

@@ -299,6 +299,11 @@ void TSyncThread::NoteCopyProblem(const QString& why) {
         fProblems << why;
 }
 
+void TSyncThread::CountCopied(qint64 bytesInFile) {
+    const TSyncRunState& task = fSyncThread;
+    Meter().SetPart({fFilesCopied, fFilesToCopy, task.fResultAllNewCopied + bytesInFile, task.fResultAllNewFilesSize});
+}
+
 void TSyncThread::DropDone(TRunItem& item) {
     fNowElement = item.element;
     fBatch->RemoveRow(*item.element);
@@ -308,6 +313,10 @@ void TSyncThread::DropDone(TRunItem& item) {
 
 void TSyncThread::CopyPhase() {
     PublishStatus(TLumo_Operation::fsCopy);
+    // The analysis counts the new folders with the files; the copy's progress counts files.
+    fFilesToCopy = std::count_if(fSourceList.begin(), fSourceList.end(),
+                                 [](const TRunItem& item) { return !item.element->IsFolder; });
+    CountCopied(0);
     // Only the deletion phase asks what was written: a run with nothing to
     // delete records nothing (a first run over a million files would keep a
     // million of them and examine every folder once more).
@@ -390,9 +399,10 @@ void TSyncThread::CopyFileEntry(TRunItem& item) {
     QString why;
     const TCopyOutcome outcome = CopyOneFileInto(
         fTargetFolder, s.FullPath(), target, s.Size, fAbortIt,
-        [this](quint8 percent) {
+        [this, &s](quint8 percent) {
             fProgress = percent;
             PublishProgress();
+            CountCopied(s.Size * percent / 100);
         },
         fRecordWritten ? &fWritten : nullptr, &why);
     if (!why.isEmpty())
@@ -403,6 +413,8 @@ void TSyncThread::CopyFileEntry(TRunItem& item) {
     s.Status = kept;
 
     task.fResultAllNewCopied += s.Size;
+    ++fFilesCopied;
+    CountCopied(0);
     fProgressFull = PercentOf(task.fResultAllNewCopied, task.fResultAllNewFilesSize);
     PublishProgress();
     if (s.Error)

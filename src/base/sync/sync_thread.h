@@ -58,6 +58,9 @@ private:
     // Keeps the cause of a failed copy for the run's error text; after the
     // first few the rest are left to the rows, which stay listed with their error.
     void NoteCopyProblem(const QString& why);
+    // The copy phase's files and bytes for whoever shows progress, with
+    // bytesInFile of the file being copied.
+    void CountCopied(qint64 bytesInFile);
 
     // The task object, the profile and the context: main thread only (inside RunOnMainThread).
     TLumo_Sync& fTask;
@@ -87,6 +90,8 @@ private:
     QString fEnsuredFolder;
     os::HeldFolder fTargetFolder;
     qsizetype fCopyProblems = 0;
+    qint64 fFilesToCopy = 0;
+    qint64 fFilesCopied = 0;
     // What the analysis must leave alone, and the texts naming why.
     TKeptTrees fKeptSource;
     TKeptTrees fKeptStorage;

@@ -7,14 +7,14 @@
 #include "util/main_thread.h"
 
 
+TResultRow ResultRowOf(const TSyncFileElement& element) {
+    return TResultRow{element.ResultId, element.SepPath, element.IsFolder, element.Status, element.Size,
+                      element.Error,    element.Root};
+}
+
 namespace {
 
 constexpr qint64 kBatchIntervalMs = 40;
-
-TResultRow RowOf(const TSyncFileElement& element) {
-    return TResultRow{element.ResultId, element.SepPath, element.IsFolder, element.Status, element.Size,
-                      element.Error};
-}
 
 // The row events of one batch: consecutive ones of a kind go out as one list,
 // all in the order they were made. Nothing goes out without events.
@@ -27,11 +27,11 @@ public:
 
     void Added(const TSyncFileElement& element) {
         if (Switch(TKind::Added))
-            fRows << RowOf(element);
+            fRows << ResultRowOf(element);
     }
     void Changed(const TSyncFileElement& element) {
         if (Switch(TKind::Changed))
-            fRows << RowOf(element);
+            fRows << ResultRowOf(element);
     }
     void Removed(quint32 id) {
         if (Switch(TKind::Removed))

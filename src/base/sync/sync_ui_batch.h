@@ -10,6 +10,10 @@
 #include <vector>
 
 class TLumo_Sync;
+struct TResultRow;
+
+// The row a result list shows for an entry: a copy of its values.
+TResultRow ResultRowOf(const TSyncFileElement& element);
 
 // Collects a run's row and progress updates on the worker and hands them to
 // the main thread in batches, at most every few tens of milliseconds, in the

@@ -115,3 +115,21 @@ void ServeMainThreadWhile(const std::function<bool()>& busy) {
     while (busy())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
+
+void WhenTrue(QObject* owner, std::function<bool()> condition, std::function<void()> then) {
+    if (condition()) {
+        then();
+        return;
+    }
+    auto* poll = new QTimer(owner);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, condition = std::move(condition), then = std::move(then)] {
+                         if (!condition())
+                             return;
+                         poll->stop();
+                         poll->deleteLater();
+                         then();
+                     });
+    poll->start();
+}

@@ -25,3 +25,8 @@ void PostToMainThread(std::function<void()> work, QObject* receiver = nullptr);
 // Serves the main thread's event queue (and so the workers' synchronous calls)
 // while busy() holds, checking the condition at least every 5 ms.
 void ServeMainThreadWhile(const std::function<bool()>& busy);
+
+// Calls then on the main thread once condition holds: at once when it holds
+// already, otherwise at the first check that finds it (every 5 ms). Nothing
+// is called when owner goes first.
+void WhenTrue(QObject* owner, std::function<bool()> condition, std::function<void()> then);

@@ -19,6 +19,16 @@ QString MakeStampUID(const QString& prefix, const std::function<bool(const QStri
                         [] { return static_cast<int>(QRandomGenerator::global()->bounded(10)); });
 }
 
+bool IsStampUID(const QString& uid, const QString& prefix) {
+    constexpr qsizetype kDigits = 14 + 4;
+    if (uid.size() != prefix.size() + kDigits || !uid.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < uid.size(); ++i)
+        if (uid.at(i) < u'0' || uid.at(i) > u'9')
+            return false;
+    return true;
+}
+
 bool IsFixedSectionName(const QString& name) {
     static const QStringList fixedSections{QStringLiteral("Main"), QStringLiteral("SyncList"),
                                            QStringLiteral("ZipList"), QStringLiteral("ZipFolderList"),

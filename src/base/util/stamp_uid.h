@@ -14,6 +14,10 @@ QString MakeStampUID(const QString& prefix, const std::function<bool(const QStri
 // The same with the local clock and the process-wide random generator.
 QString MakeStampUID(const QString& prefix, const std::function<bool(const QString&)>& isUnique);
 
+// Whether uid has the shape MakeStampUID gives it with this prefix: the
+// prefix, then 18 digits.
+bool IsStampUID(const QString& uid, const QString& prefix);
+
 // The sections of the settings file that belong to no profile or entry:
 // "Main", the three profile lists and "CronList" (any letter case).
 bool IsFixedSectionName(const QString& name);

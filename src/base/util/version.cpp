@@ -54,6 +54,8 @@ TLumo_AppVersion ProgramVersion() {
     return TLumo_AppVersion(numbers[0], numbers[1], numbers[2], numbers[3]);
 }
 
+QString BuildVersionText() { return QStringLiteral(NORVANE_VERSION); }
+
 QString FileVersionText() {
     const TLumo_AppVersion v = ProgramVersion();
     return QStringLiteral("%1.%2.%3.%4").arg(v.Major).arg(v.Minor).arg(v.Release).arg(v.Build);

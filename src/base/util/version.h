@@ -29,6 +29,9 @@ bool IsVersionNewer(const QString& a, const QString& b);
 // The running program's version, taken from the build.
 TLumo_AppVersion ProgramVersion();
 
+// The build's version exactly as the project names it ("0.1.0"), for --version.
+QString BuildVersionText();
+
 // "major.minor.release.build" of the running program.
 QString FileVersionText();
 // The four numbers with trailing zero parts dropped, but never fewer than two: "2.1", "2.0", "2.0.3", "2.0.0.7".

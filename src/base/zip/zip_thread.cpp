@@ -175,8 +175,13 @@ void TZipThread::ConfigureWriter(TZipWriter& writer, const QString& tempFile, co
     writer.SetBaseDir(Utf8(FolderOf(sources.Masks.first())));
     writer.OnFileProgress = [this](TZipWriterBase&, const std::string&, double, TZWProcessOperation,
                                    TZWProgressPhase, bool& cancel) { cancel = Aborted(); };
-    writer.OnOverallProgress = [this](TZipWriterBase&, double progress, TZWProcessOperation, TZWProgressPhase,
-                                      bool& cancel) { OnProgress(progress, cancel); };
+    writer.OnOverallProgress = [this](TZipWriterBase& w, double progress, TZWProcessOperation, TZWProgressPhase,
+                                      bool& cancel) {
+        const TZWProgressCounts& counts = w.ProgressCounts();
+        Meter().SetPart({static_cast<qint64>(counts.filesDone), static_cast<qint64>(counts.filesTotal),
+                         static_cast<qint64>(counts.bytesDone), static_cast<qint64>(counts.bytesTotal)});
+        OnProgress(progress, cancel);
+    };
 }
 
 void TZipThread::OnProgress(double progress, bool& cancel) {

@@ -3,6 +3,8 @@
 #include "gui/app/main_window.h"
 #include "gui/app/tray_icon.h"
 #include "gui/profiles/profile_commands.h"
+#include "gui/scheduler/scheduler_commands.h"
+#include "gui/scripts/script_editor.h"
 #include "gui/settings/settings_commands.h"
 
 #include "app/app_context.h"
@@ -39,9 +41,11 @@ void InstallEditorHooks(TfrmMain& window, TAppContext& context) {
     hooks.EditProfile = [&window, &context](const QString& uid) {
         EditProfile(context, uid, &window, GeneralSettingsHooks(window, context));
     };
+    hooks.EditScript = [&window, &context](const QString& uid) { EditProfileScripts(context, uid, &window); };
     hooks.GeneralSettings = [&window, &context] {
         EditGeneralSettings(context, &window, GeneralSettingsHooks(window, context));
     };
+    hooks.Scheduler = [&window, &context] { ShowScheduler(context, &window); };
     hooks.BackupSettings = [&window, &context] { SettingsBackup(context, &window); };
     hooks.RestoreSettings = [&window, &context] { SettingsRestore(context, &window); };
     hooks.ResetSettings = [&window, &context] { ResetAllSettingsCommand(context, &window); };

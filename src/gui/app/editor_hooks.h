@@ -3,6 +3,7 @@
 class TAppContext;
 class TfrmMain;
 
-// Points the main window's profile, general-settings and settings-archive
-// commands at the profile editor and the settings commands.
+// Points the main window's profile, script, general-settings, scheduler and
+// settings-archive commands at the profile editor, the script editor, the
+// scheduler window and the settings commands.
 void InstallEditorHooks(TfrmMain& window, TAppContext& context);

@@ -8,8 +8,10 @@
 #include "gui/app/status_bar_links.h"
 #include "gui/app/tray_icon.h"
 #include "gui/app/window_questions.h"
+#include "gui/images/image_list.h"
 #include "gui/images/program_images.h"
 #include "gui/notify/notifications.h"
+#include "gui/ui/program_link_style.h"
 #include "gui/ui/standard_dialogs.h"
 #include "lang/language.h"
 #include "util/version.h"
@@ -70,6 +72,9 @@ TfrmMain::TfrmMain(TAppContext& context, TMainWindowStart start, QWidget* parent
         title.setPointSize(title.pointSize() + 2);
         fNotifications->SetFonts(title, font());
         fNotifications->pAppName = QStringLiteral("Backup");
+        fNotificationLinkImages = MakeNotificationLinkImageList();
+        fNotificationLinkStyle = std::make_unique<TProgramLinkStyle>(fNotificationLinkImages.get());
+        fNotifications->pLinkStyle = fNotificationLinkStyle->Style();
     }
     fQuestions = std::make_unique<TWindowQuestions>(this);
     fContext.SetQuestions(fQuestions.get());
@@ -306,8 +311,9 @@ void TfrmMain::ApplyLanguageChange() {
     fContext.RefreshAllProfileTexts();
 }
 
-void TfrmMain::ApplyStayOnTop() {
-    const bool onTop = fContext.Options.StayOnTop;
+void TfrmMain::ApplyStayOnTop() { SetStaysOnTop(fContext.Options.StayOnTop); }
+
+void TfrmMain::SetStaysOnTop(bool onTop) {
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
         return;
     const bool wasVisible = isVisible();
@@ -481,17 +487,14 @@ void TfrmMain::CmdScheduler() {
         NotAvailableYet(miScheduler->text());
         return;
     }
-    // The scheduler takes the window's stay-on-top state; the window steps back meanwhile.
+    // The scheduler takes the window's stay-on-top state; the window steps back
+    // meanwhile. The option itself stays: a save pass may run while it is open.
     const bool onTop = fContext.Options.StayOnTop;
-    if (onTop) {
-        fContext.Options.StayOnTop = false;
-        ApplyStayOnTop();
-    }
+    if (onTop)
+        SetStaysOnTop(false);
     fHooks.Scheduler();
-    if (onTop) {
-        fContext.Options.StayOnTop = true;
+    if (onTop)
         ApplyStayOnTop();
-    }
 }
 
 void TfrmMain::CmdCheckUpdate() {

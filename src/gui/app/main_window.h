@@ -11,7 +11,9 @@
 class QAction;
 class QMenu;
 class TAppContext;
+class TLumoImageList;
 class TLumoNotificationSettings;
+class TProgramLinkStyle;
 class TProfileListModel;
 class TProfileListView;
 class TProfileRowDelegate;
@@ -96,6 +98,7 @@ private:
     // The UID of the one selected row; empty unless exactly one is selected.
     QString SingleSelectedUID() const;
     void SetHidden(bool hidden);
+    void SetStaysOnTop(bool onTop);
     void Shutdown();
 
     void CmdRun(bool onlyScan);
@@ -120,6 +123,9 @@ private:
     bool fFirstShowDone = false;
     bool fShutDown = false;
 
+    // The look of the popups' links (with their images); outlives the popups.
+    std::unique_ptr<TLumoImageList> fNotificationLinkImages;
+    std::unique_ptr<TProgramLinkStyle> fNotificationLinkStyle;
     std::unique_ptr<TLumoNotificationSettings> fNotifications;
     std::unique_ptr<TWindowQuestions> fQuestions;
     TProfileListModel* fModel = nullptr;

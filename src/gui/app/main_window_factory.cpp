@@ -1,7 +1,9 @@
 #include "gui/app/main_window_factory.h"
 
 #include "gui/app/editor_hooks.h"
+#include "gui/app/result_windows.h"
 #include "gui/app/tray_icon.h"
+#include "gui/update/update_window_side.h"
 
 #include "app/command_line.h"
 
@@ -25,6 +27,8 @@ void ShowAtStart(TfrmMain& window, const TMainWindowStart& start) {
 std::unique_ptr<TfrmMain> CreateMainWindow(TAppContext& context, const TMainWindowStart& start) {
     auto window = std::make_unique<TfrmMain>(context, start);
     InstallEditorHooks(*window, context);
+    InstallUpdateHooks(*window, context);
+    InstallResultWindows(*window, context);
     ShowAtStart(*window, start);
     return window;
 }

@@ -32,6 +32,9 @@ QString ProgramImageResource(EProgramImage image) {
     case EProgramImage::TrayFrame3: return QStringLiteral(":/images/tray_frame3.svg");
     case EProgramImage::TrayFrame4: return QStringLiteral(":/images/tray_frame4.svg");
     case EProgramImage::ProgramIcon: return QStringLiteral(":/images/program_icon.svg");
+    case EProgramImage::LinkDownload: return QStringLiteral(":/images/link_download.svg");
+    case EProgramImage::LinkRetry: return QStringLiteral(":/images/link_retry.svg");
+    case EProgramImage::LinkInstall: return QStringLiteral(":/images/link_install.svg");
     }
     return {};
 }

@@ -23,6 +23,9 @@ enum class EProgramImage {
     TrayFrame3,
     TrayFrame4,
     ProgramIcon,
+    LinkDownload,
+    LinkRetry,
+    LinkInstall,
 };
 
 inline constexpr int kTrayFrameCount = 4;
@@ -33,7 +36,8 @@ inline constexpr EProgramImage kAllProgramImages[] = {
     EProgramImage::ClockMark,          EProgramImage::NotificationInfo,    EProgramImage::NotificationWarning,
     EProgramImage::NotificationError,  EProgramImage::NotificationUpdate,  EProgramImage::TrayIcon,
     EProgramImage::TrayFrame1,         EProgramImage::TrayFrame2,          EProgramImage::TrayFrame3,
-    EProgramImage::TrayFrame4,         EProgramImage::ProgramIcon,
+    EProgramImage::TrayFrame4,         EProgramImage::ProgramIcon,         EProgramImage::LinkDownload,
+    EProgramImage::LinkRetry,          EProgramImage::LinkInstall,
 };
 
 // A square pixmap of logicalSize device-independent pixels, drawn at the given

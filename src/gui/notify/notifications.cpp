@@ -6,6 +6,8 @@
 #include "gui/ui/program_link_style.h"
 #include "gui/util/window_helpers.h"
 
+#include <QImage>
+
 namespace {
 
 TLumoNotificationSettings* gCurrent = nullptr;
@@ -28,6 +30,21 @@ bool RangesMeet(int top1, int height1, int top2, int height2) {
     return top1 <= top2 + height2 && top2 <= top1 + height1;
 }
 
+// A disabled link's picture: the same shapes in grey, faded.
+QPixmap GreyedPixmap(const QPixmap& pixmap) {
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) / 2);
+        }
+    }
+    QPixmap greyed = QPixmap::fromImage(image);
+    greyed.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return greyed;
+}
+
 } // namespace
 
 std::unique_ptr<TLumoImageList> MakeNotificationImageList() {
@@ -36,6 +53,20 @@ std::unique_ptr<TLumoImageList> MakeNotificationImageList() {
     list->Add(QStringLiteral("Notification_Warning"), EProgramImage::NotificationWarning);
     list->Add(QStringLiteral("Notification_Error"), EProgramImage::NotificationError);
     list->Add(QStringLiteral("Notification_Update"), EProgramImage::NotificationUpdate);
+    return list;
+}
+
+std::unique_ptr<TLumoImageList> MakeNotificationLinkImageList() {
+    auto list = std::make_unique<TLumoImageList>(16, 16);
+    const std::pair<const char*, EProgramImage> images[] = {{"Download_01", EProgramImage::LinkDownload},
+                                                             {"Restart_01", EProgramImage::LinkRetry},
+                                                             {"Install_01", EProgramImage::LinkInstall}};
+    for (const auto& [name, image] : images) {
+        const QString base = QString::fromLatin1(name);
+        list->Add(base + QStringLiteral("_Hot"), image);
+        const int normal = list->Add(base + QStringLiteral("_Normal"), image);
+        list->Add(base + QStringLiteral("_Disabled"), GreyedPixmap(list->Pixmap(normal)));
+    }
     return list;
 }
 

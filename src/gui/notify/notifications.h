@@ -27,6 +27,15 @@ inline constexpr int kNotificationImageUpdate = 3;
 // the indices above.
 std::unique_ptr<TLumoImageList> MakeNotificationImageList();
 
+// The images of the popups' links (16 x 16), each in the three states a link
+// shows (under the mouse, at rest, disabled) at consecutive indices from the
+// first one below: "Download_01_Hot", "Restart_01_Hot", "Install_01_Hot" and
+// their "_Normal" and "_Disabled" forms.
+inline constexpr int kLinkImageDownload = 0;
+inline constexpr int kLinkImageRetry = 3;
+inline constexpr int kLinkImageInstall = 6;
+std::unique_ptr<TLumoImageList> MakeNotificationLinkImageList();
+
 // The popup notifications near the notification area. One manager lives from
 // program start to exit; while it lives it is the one the free functions below
 // use, so a test builds its own and tears it down.

@@ -1,10 +1,10 @@
 #include "gui/profiles/profile_editor.h"
 
 #include "app/app_context.h"
+#include "app/profile_checks.h"
 #include "profiles/task_queue.h"
 #include "folderzip/folderzip_task.h"
 #include "gui/notify/notifications.h"
-#include "gui/profiles/profile_checks.h"
 #include "gui/ui/link_controls.h"
 #include "gui/ui/link_host.h"
 #include "gui/ui/program_link_style.h"
@@ -1297,8 +1297,7 @@ bool TfrmProfile::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmProfile::reject() {
     if (fModified && !fContext.AppClosing) {
-        const int answer = MessageQuestion(LngText(Lng::lib_lng_Dlg_Title_Warning),
-                                           LngText(Lng::lib_lng_Dlg_Text_CloseConfirm), mqYesNoCancel, this);
+        const int answer = AskSaveChangesOnClose(this);
         if (answer == mrCancel)
             return;
         if (answer == mrYes && btnApplyFormClick())
@@ -1322,6 +1321,25 @@ bool TfrmProfile::Refuse(Lng text, int page, QWidget* field, int row) {
     if (field)
         field->setFocus();
     return false;
+}
+
+bool TfrmProfile::RefuseCheck(const TCheckFailure& failure) {
+    // The page and control of the field on this kind's pages: 0 general, 1 elements.
+    switch (failure.Field) {
+    case TProfileField::Title: {
+        QWidget* title = fCurrentType == TBackupClass::bcSync  ? edtSyncTitle
+                         : fCurrentType == TBackupClass::bcZip ? edtZipTitle
+                                                               : edtFzTitle;
+        return Refuse(failure.Text, 0, title, failure.Row);
+    }
+    case TProfileField::SyncPairs: return Refuse(failure.Text, 1, lstSyncPairs, failure.Row);
+    case TProfileField::ZipFolder: return Refuse(failure.Text, 0, edtZipFolder, failure.Row);
+    case TProfileField::ZipFilename: return Refuse(failure.Text, 0, edtZipFilename, failure.Row);
+    case TProfileField::ZipElements: return Refuse(failure.Text, 1, lstZipElements, failure.Row);
+    case TProfileField::FolderZipSource: return Refuse(failure.Text, 0, edtFzSource, failure.Row);
+    case TProfileField::FolderZipStorage: return Refuse(failure.Text, 0, edtFzStorage, failure.Row);
+    }
+    return Refuse(failure.Text, -1, nullptr);
 }
 
 bool TfrmProfile::btnApplyFormClick() {
@@ -1369,10 +1387,8 @@ bool TfrmProfile::ApplyProfile() {
         break;
     case TBackupClass::bcNone: return false;
     }
-    if (failure) {
-        QWidget* field = findChild<QWidget*>(failure->Field);
-        return Refuse(failure->Text, failure->Page, field, failure->Row);
-    }
+    if (failure)
+        return RefuseCheck(*failure);
     for (TBoundedSpinBox* number : numbers)
         if (number->isEnabled() && !number->InRange())
             return Refuse(Lng::lib_lng_Dlg_Text_InvalidValue, 0, number);

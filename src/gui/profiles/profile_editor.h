@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TBoundedSpinBox;
+struct TCheckFailure;
 class QStackedWidget;
 class TAppContext;
 class TLinkHost;
@@ -116,6 +117,8 @@ private:
     void ShowFilenameResult();
 
     bool Refuse(Lng text, int page, QWidget* field, int row = -1);
+    // Refuses with the text of a failed check, on the page and at the control of its field.
+    bool RefuseCheck(const TCheckFailure& failure);
     bool ApplyProfile();
     bool ApplyMain();
 

@@ -38,6 +38,11 @@ int MessageQuestion(const QString& title, const QString& text, int kind, QWidget
     return box.ShowModal();
 }
 
+int AskSaveChangesOnClose(QWidget* parent) {
+    return MessageQuestion(DialogText(Lng::lib_lng_Dlg_Title_Warning), DialogText(Lng::lib_lng_Dlg_Text_CloseConfirm),
+                           mqYesNoCancel, parent);
+}
+
 int YesNoQuestion(const QString& title, const QString& text, QWidget* parent) {
     tfm_MessageBox box(parent);
     box.SetFormTitle(title);

@@ -58,6 +58,10 @@ QStringList FileDialogFilterLines(TFileDialogTypes types);
 int MessageQuestion(const QString& title, const QString& text, int kind, QWidget* parent = nullptr);
 // Yes unlocks after a five-second countdown; No has the focus.
 int YesNoQuestion(const QString& title, const QString& text, QWidget* parent = nullptr);
+// The question of an editor closing with changes: "Changes have been made,
+// save them?" with Cancel, No and Yes. mrYes: apply them; mrNo: drop them;
+// anything else (Cancel, the close box): stay open with them.
+int AskSaveChangesOnClose(QWidget* parent = nullptr);
 
 std::unique_ptr<tfm_Result> ChooseFileDialog(const QString& startPath, QWidget* parent = nullptr);
 std::unique_ptr<tfm_Result> ChooseFileDialogEx(const QString& caption, const QString& label,

@@ -1,9 +1,10 @@
 #include "gui/util/clipboard.h"
 
+#include "gui/util/file_uri.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QUrl>
 
 QString ClipboardText(int maxLength) {
     QString text = QApplication::clipboard()->text();
@@ -14,14 +15,15 @@ QString ClipboardText(int maxLength) {
 
 void CopyFilesToClipboard(const QStringList& paths, bool cut) {
     auto* data = new QMimeData;
-    QList<QUrl> urls;
+    // Built from the paths' bytes, so that a name that is not UTF-8 survives.
+    QByteArray uriList;
     QByteArray gnome = cut ? QByteArrayLiteral("cut") : QByteArrayLiteral("copy");
     for (const QString& path : paths) {
-        const QUrl url = QUrl::fromLocalFile(path);
-        urls << url;
-        gnome += '\n' + url.toEncoded();
+        const QByteArray uri = FileUri(path);
+        uriList += uri + "\r\n";
+        gnome += '\n' + uri;
     }
-    data->setUrls(urls);
+    data->setData(QStringLiteral("text/uri-list"), uriList);
     data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
     data->setText(paths.join(QLatin1Char('\n')));
     QApplication::clipboard()->setMimeData(data);

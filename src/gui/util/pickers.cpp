@@ -1,5 +1,6 @@
 #include "gui/util/pickers.h"
 
+#include "gui/util/executable_filter.h"
 #include "lang/language.h"
 #include "os/volumes.h"
 #include "util/path_delim.h"
@@ -95,8 +96,29 @@ QString ChooseFolder(const QString& startFolder, QWidget* parent) {
 QString ChooseFile(const QString& startPath, const QStringList& filterLines, bool save, QWidget* parent) {
     if (const auto answer = Answered(save ? TPickerKind::SaveFile : TPickerKind::OpenFile, startPath, filterLines))
         return answer->value(0);
+    // A line of program masks offers the executable files: every name passes
+    // the dialog's own filter and a proxy keeps the executables. Only Qt's
+    // own dialog takes a proxy.
+    QStringList lines = filterLines;
+    QString programFilter;
+    for (QString& line : lines) {
+        if (!save && programFilter.isEmpty() && IsProgramFilterLine(line)) {
+            line = line.section(QLatin1Char('|'), 0, 0) + QStringLiteral("|*");
+            programFilter = QtFileFilter({line});
+        }
+    }
     QFileDialog dialog(parent, LngText(Lng::lib_lng_Dlg_Title_ChooseFile), StartFolderOf(startPath),
-                       QtFileFilter(filterLines));
+                       QtFileFilter(lines));
+    if (!programFilter.isEmpty()) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* executables = new TExecutableFilterProxy(&dialog);
+        dialog.setProxyModel(executables);
+        executables->SetActive(dialog.selectedNameFilter() == programFilter);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, executables,
+                         [executables, programFilter](const QString& filter) {
+                             executables->SetActive(filter == programFilter);
+                         });
+    }
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(DefaultSuffixOf(filterLines));

@@ -13,12 +13,21 @@
 #include "util/main_thread.h"
 #include "zip/zip_task.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+
+QAction* Item(QMenu* menu, const char* name) {
+    for (QAction* action : menu->actions())
+        if (action->objectName() == QLatin1String(name))
+            return action;
+    return nullptr;
+}
 
 MainWindowTest::MainWindowTest() {
     // The data folder exists, as after the program's first save pass.

@@ -13,6 +13,12 @@
 
 #include <memory>
 
+class QAction;
+class QMenu;
+
+// The menu's item of this object name; null when it has none.
+QAction* Item(QMenu* menu, const char* name);
+
 // A main window over a context of its own in a sandbox, speaking English.
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -32,13 +32,6 @@
 
 namespace {
 
-QAction* Item(QMenu* menu, const char* name) {
-    for (QAction* action : menu->actions())
-        if (action->objectName() == QLatin1String(name))
-            return action;
-    return nullptr;
-}
-
 QStringList ItemNames(QMenu* menu) {
     QStringList names;
     for (QAction* action : menu->actions())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDialog>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -31,3 +33,15 @@ std::vector<TShot>& RegisteredShots();
 struct TShotRegistrar {
     TShotRegistrar(const char* name, TShotMaker make);
 };
+
+// Hands the dialog of a builder object (a value dialog, a message box) to the
+// picture tool: the builder goes when the tool destroys the window.
+template <typename TBuilder>
+std::unique_ptr<QWidget> TakeDialog(TBuilder* builder) {
+    QDialog* dialog = builder->sForm;
+    QObject::connect(dialog, &QObject::destroyed, [builder] {
+        builder->sForm = nullptr;
+        delete builder;
+    });
+    return std::unique_ptr<QWidget>(dialog);
+}

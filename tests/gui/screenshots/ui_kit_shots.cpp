@@ -1,6 +1,7 @@
 // Pictures of the shared building blocks: a popup stack, the message box, the
 // Yes/No question during its countdown and every value dialog.
 
+#include "popup_picture.h"
 #include "shot_registry.h"
 
 #include "gui/images/program_images.h"
@@ -14,25 +15,10 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
-#include <QTest>
 
 namespace {
-
-// Hands the dialog of a builder object to the picture tool: the builder goes
-// when the tool destroys the window.
-template <typename TBuilder>
-std::unique_ptr<QWidget> TakeDialog(TBuilder* builder) {
-    QDialog* dialog = builder->sForm;
-    QObject::connect(dialog, &QObject::destroyed, [builder] {
-        builder->sForm = nullptr;
-        delete builder;
-    });
-    return std::unique_ptr<QWidget>(dialog);
-}
 
 bool IsRussian(const TShotEnv& env) {
     return env.Language == QStringLiteral("Russian");
@@ -46,12 +32,7 @@ QString Pick(const TShotEnv& env, const char* english, const char* russian) {
 // they stand, so the stacking shows as it is.
 std::unique_ptr<QWidget> PopupStack(TShotEnv& env, bool titleLabels) {
     TLumoNotificationSettings manager;
-    manager.pAppName = QStringLiteral("Backup");
-    manager.pDontUseTitleLabel = !titleLabels;
-    QFont title = manager.fntText;
-    title.setPointSize(title.pointSize() + 2);
-    title.setBold(true);
-    manager.fntTitle = title;
+    SetUpShotPopups(manager, titleLabels);
     ShowNotification(LngText(Lng::lib_lng_Dlg_Title_Warning),
                      Pick(env, "There are no profiles to show in the scheduler.",
                           "Нет профилей для отображения в планировщике."),
@@ -68,17 +49,7 @@ std::unique_ptr<QWidget> PopupStack(TShotEnv& env, bool titleLabels) {
                          LngText(Lng::lib_lng_Update_lnkDownload), kNotificationImageUpdate, 0, 0, 0, nullptr);
     ShowNotification(Pick(env, "Backup", "Резервное копирование"),
                      Pick(env, "The profile was saved.", "Профиль сохранён."), kNotificationImageInfo, 0);
-    QTest::qWait(300);
-    QRect covered;
-    for (const TNotification* note : manager.NotificationList)
-        covered |= QRect(note->PosX, note->PosY, note->frmWidth, note->frmHeight);
-    covered.adjust(-10, -10, 10, 10);
-    QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, covered.x(), covered.y(), covered.width(),
-                                                                  covered.height());
-    auto label = std::make_unique<QLabel>();
-    label->setPixmap(picture);
-    label->resize(picture.size());
-    return label;
+    return PictureOfPopups(manager);
 }
 
 std::unique_ptr<QWidget> MessageBox(TShotEnv& env) {

@@ -2,6 +2,7 @@
 
 #include "gui/util/clipboard.h"
 #include "gui/util/pickers.h"
+#include "util/native_path.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,4 +52,12 @@ TEST(Pickers, TheFolderPickerAppendsTheSeparatorAndCancelGivesNothing) {
     QStringList got;
     ChooseFiles(QString(), {QStringLiteral("All files|*.*")}, [&got](const QString& f) { got << f; });
     EXPECT_TRUE(got.isEmpty());
+}
+
+TEST(Clipboard, NamesThatAreNotUtf8KeepTheirBytes) {
+    CopyFilesToClipboard({PathFromNative("/data/caf\xe9 1")}, true);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QStringLiteral("text/uri-list")), QByteArray("file:///data/caf%E9%201\r\n"));
+    EXPECT_EQ(data->data(QStringLiteral("x-special/gnome-copied-files")), QByteArray("cut\nfile:///data/caf%E9%201"));
 }

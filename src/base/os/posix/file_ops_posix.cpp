@@ -251,6 +251,35 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
     return source.ok() && target.ok() && ::renameat(source.dir(), source.name(), target.dir(), target.name()) == 0;
 }
 
+RenameResult RenameNoReplace(const std::string& from, const std::string& to, std::string& error) {
+    const PathAt source(from);
+    const PathAt target(to);
+    if (!source.ok() || !target.ok()) {
+        error = std::strerror(source.ok() ? target.error() : source.error());
+        return RenameResult::Failed;
+    }
+    int result = ::renameat2(source.dir(), source.name(), target.dir(), target.name(), RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL) {
+        // A file system without the flag: look first, then rename.
+        struct stat st {};
+        if (::fstatat(target.dir(), target.name(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return RenameResult::TargetExists;
+        if (errno != ENOENT) {
+            error = Reason();
+            return RenameResult::Failed;
+        }
+        result = ::renameat(source.dir(), source.name(), target.dir(), target.name());
+    }
+    if (result == 0)
+        return RenameResult::Ok;
+    if (errno == EEXIST || errno == ENOTEMPTY)
+        return RenameResult::TargetExists;
+    if (errno == EXDEV)
+        return RenameResult::CrossVolume;
+    error = Reason();
+    return RenameResult::Failed;
+}
+
 namespace {
 
 std::mt19937_64& NameRandom() {

@@ -613,6 +613,19 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
     return false;
 }
 
+RenameResult RenameNoReplace(const std::string& from, const std::string& to, std::string& error) {
+    // Without MOVEFILE_COPY_ALLOWED a move to another volume fails instead of copying.
+    if (MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), MOVEFILE_WRITE_THROUGH))
+        return RenameResult::Ok;
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+        return RenameResult::TargetExists;
+    if (code == ERROR_NOT_SAME_DEVICE)
+        return RenameResult::CrossVolume;
+    error = ListErrorText(static_cast<int>(code));
+    return RenameResult::Failed;
+}
+
 bool CreateUniqueFile(const std::string& folder, const std::string& prefix, std::string& path) {
     const THandle file(OpenUniqueFile(folder, prefix, path));
     return file.ok();

@@ -1,4 +1,4 @@
-#include "gui/profiles/profile_checks.h"
+#include "app/profile_checks.h"
 
 #include "util/string_lists.h"
 #include "zip/zip_names.h"
@@ -22,48 +22,48 @@ bool IsUsableFolder(const QString& path) {
 
 std::optional<TCheckFailure> CheckSyncSettings(const TSyncSettings& s) {
     if (s.nTitle.trimmed().isEmpty())
-        return TCheckFailure{Lng::lng_Dialog_InvalidTaskTitle, 0, QStringLiteral("edtSyncTitle")};
+        return TCheckFailure{Lng::lng_Dialog_InvalidTaskTitle, TProfileField::Title};
     const qsizetype pairs = s.nValueList.size() / 2;
     if (pairs == 0)
-        return TCheckFailure{Lng::lng_Dialog_SyncNoElements, 1, QStringLiteral("lstSyncPairs")};
+        return TCheckFailure{Lng::lng_Dialog_SyncNoElements, TProfileField::SyncPairs};
     for (qsizetype i = 0; i < pairs; ++i)
         for (qsizetype k = 0; k < 2; ++k)
             if (!IsUsableFolder(s.nValueList.at(2 * i + k)))
-                return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFolder, 1, QStringLiteral("lstSyncPairs"),
+                return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFolder, TProfileField::SyncPairs,
                                      static_cast<int>(i)};
     // Every source against every storage folder, its own pair included.
     for (qsizetype i = 0; i < pairs; ++i)
         for (qsizetype j = 0; j < pairs; ++j)
             if (Nested(s.nValueList.at(2 * i), s.nValueList.at(2 * j + 1)))
-                return TCheckFailure{Lng::lng_Dialog_FolderExistsOrNested, 1, QStringLiteral("lstSyncPairs"),
+                return TCheckFailure{Lng::lng_Dialog_FolderExistsOrNested, TProfileField::SyncPairs,
                                      static_cast<int>(j)};
     return std::nullopt;
 }
 
 std::optional<TCheckFailure> CheckZipSettings(const TZip_Settings& s) {
     if (s.nTitle.trimmed().isEmpty())
-        return TCheckFailure{Lng::lng_Dialog_InvalidTaskTitle, 0, QStringLiteral("edtZipTitle")};
+        return TCheckFailure{Lng::lng_Dialog_InvalidTaskTitle, TProfileField::Title};
     if (!IsUsableFolder(s.nFolder))
-        return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFolder, 0, QStringLiteral("edtZipFolder")};
+        return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFolder, TProfileField::ZipFolder};
     // A template made only of characters a name cannot hold (or of separators)
     // would give an archive without a name.
     if (s.nFilename.trimmed().isEmpty() || ExpandNameTemplate(s.nFilename, QString()).trimmed().isEmpty())
-        return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFilename, 0, QStringLiteral("edtZipFilename")};
+        return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFilename, TProfileField::ZipFilename};
     if (s.nValueList.size() < 2)
-        return TCheckFailure{Lng::lng_Dialog_ZipNoElements, 1, QStringLiteral("lstZipElements")};
+        return TCheckFailure{Lng::lng_Dialog_ZipNoElements, TProfileField::ZipElements};
     return std::nullopt;
 }
 
 std::optional<TCheckFailure> CheckFolderZipSettings(const TFolderZip_Settings& s) {
     if (s.nTitle.trimmed().isEmpty())
-        return TCheckFailure{Lng::lng_Dialog_InvalidTaskTitle, 0, QStringLiteral("edtFzTitle")};
+        return TCheckFailure{Lng::lng_Dialog_InvalidTaskTitle, TProfileField::Title};
     if (!IsUsableFolder(s.nSourceFolder))
-        return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFolder, 0, QStringLiteral("edtFzSource")};
+        return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFolder, TProfileField::FolderZipSource};
     if (!IsUsableFolder(s.nSaveToFolder))
-        return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFolder, 0, QStringLiteral("edtFzStorage")};
+        return TCheckFailure{Lng::lib_lng_Dlg_Text_InvalidFolder, TProfileField::FolderZipStorage};
     const QString source = IncludeBackslash(s.nSourceFolder.trimmed()).toUpper();
     const QString storage = IncludeBackslash(s.nSaveToFolder.trimmed()).toUpper();
     if (storage.size() > source.size() && storage.startsWith(source))
-        return TCheckFailure{Lng::lng_Dialog_ZipFolderErrorFolder, 0, QStringLiteral("edtFzStorage")};
+        return TCheckFailure{Lng::lng_Dialog_ZipFolderErrorFolder, TProfileField::FolderZipStorage};
     return std::nullopt;
 }

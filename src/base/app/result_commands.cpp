@@ -1,0 +1,92 @@
+#include "app/result_commands.h"
+
+#include "app/app_context.h"
+#include "folderzip/folderzip_task.h"
+#include "profiles/task_queue.h"
+#include "sync/sync_task.h"
+#include "sync/sync_ui_batch.h"
+#include "util/string_lists.h"
+
+namespace {
+
+TLumo_Sync* SyncOf(const TAppContext& context, const QString& uid) {
+    const TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
+    return profile ? profile->Sync() : nullptr;
+}
+
+TLumo_FolderZip* FolderZipOf(const TAppContext& context, const QString& uid) {
+    const TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
+    return profile ? profile->FolderZip() : nullptr;
+}
+
+bool HoldsLine(const QStringList& lines, const QString& line) {
+    const QString wanted = line.trimmed();
+    for (const QString& held : lines)
+        if (held.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool IsProfileChangeable(const TAppContext& context, const QString& uid) {
+    const TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
+    return profile && profile->Status() == TTaskStatus::tsNone && !context.TaskQueue().IsBusy(*profile);
+}
+
+QList<TResultRow> SyncResultRows(const TAppContext& context, const QString& uid) {
+    QList<TResultRow> rows;
+    const TLumo_Sync* sync = SyncOf(context, uid);
+    if (!sync)
+        return rows;
+    rows.reserve(static_cast<qsizetype>(sync->ResultElements().size()));
+    for (const auto& element : sync->ResultElements())
+        rows << ResultRowOf(*element);
+    return rows;
+}
+
+QStringList SyncExclusionLines(const TAppContext& context, const QString& uid) {
+    const TLumo_Sync* sync = SyncOf(context, uid);
+    return sync ? sync->ExcludeList() : QStringList();
+}
+
+TProfileChange AddSyncExclusion(TAppContext& context, const QString& uid, const QString& line) {
+    TLumo_Sync* sync = SyncOf(context, uid);
+    if (!sync)
+        return TProfileChange::Unknown;
+    if (!IsProfileChangeable(context, uid))
+        return TProfileChange::Busy;
+    if (!line.trimmed().isEmpty() && !HoldsLine(sync->ExcludeList(), line))
+        sync->AddNewExclude(line);
+    return TProfileChange::Done;
+}
+
+QList<TFolderZipRow> FolderZipResultRows(const TAppContext& context, const QString& uid) {
+    const TLumo_FolderZip* folderZip = FolderZipOf(context, uid);
+    return folderZip ? folderZip->Rows() : QList<TFolderZipRow>();
+}
+
+std::optional<TFolderZipFolders> FolderZipFolders(const TAppContext& context, const QString& uid) {
+    const TLumo_FolderZip* folderZip = FolderZipOf(context, uid);
+    if (!folderZip)
+        return std::nullopt;
+    return TFolderZipFolders{folderZip->SourceFolder(), folderZip->StorageFolder()};
+}
+
+TProfileChange SetFolderZipExcluded(TAppContext& context, const QString& uid, const QStringList& names,
+                                    bool exclude) {
+    TLumo_FolderZip* folderZip = FolderZipOf(context, uid);
+    if (!folderZip)
+        return TProfileChange::Unknown;
+    if (!IsProfileChangeable(context, uid))
+        return TProfileChange::Busy;
+    if (!names.isEmpty())
+        folderZip->SetElementsExcluded(names, exclude);
+    return TProfileChange::Done;
+}
+
+void ForceFolderZip(TAppContext& context, const QString& uid, const QStringList& names) {
+    TLumo_FolderZip* folderZip = FolderZipOf(context, uid);
+    if (folderZip && !names.isEmpty() && folderZip->Profile())
+        folderZip->Profile()->RunTask(false, UpperCased(names));
+}

@@ -1,0 +1,69 @@
+#include "gui/app/result_windows.h"
+
+#include "app/app_context.h"
+#include "app/window_commands.h"
+#include "gui/app/main_window.h"
+#include "gui/folderzip/folderzip_result_window.h"
+#include "gui/sync/sync_result_window.h"
+
+TResultWindows::TResultWindows(TAppContext& context, QWidget* mainWindow)
+    : QObject(mainWindow), fContext(context), fMainWindow(mainWindow) {
+    connect(&context.Events(), &TEngineEvents::profileAboutToBeRemoved, this, &TResultWindows::ProfileGoes);
+}
+
+TResultWindows::~TResultWindows() = default;
+
+std::unique_ptr<QWidget> TResultWindows::Make(const QString& uid) const {
+    const std::optional<TGL_Profile> row = ProfileRow(fContext, uid);
+    if (!row)
+        return nullptr;
+    switch (row->tClass) {
+    case TBackupClass::bcSync: return std::make_unique<TfrmSyncResult>(fContext, uid);
+    case TBackupClass::bcFolderZip: return std::make_unique<TfrmFolderZipResult>(fContext, uid);
+    case TBackupClass::bcZip:
+    case TBackupClass::bcNone: break;
+    }
+    return nullptr;
+}
+
+void TResultWindows::Show(const QString& uid) {
+    auto found = fWindows.find(uid);
+    if (found == fWindows.end()) {
+        std::unique_ptr<QWidget> made = Make(uid);
+        if (!made)
+            return;
+        if (fMainWindow) {
+            QRect frame = made->frameGeometry();
+            frame.moveCenter(fMainWindow->frameGeometry().center());
+            made->move(frame.topLeft());
+        }
+        found = fWindows.emplace(uid, std::move(made)).first;
+    }
+    QWidget* window = found->second.get();
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QWidget* TResultWindows::WindowOf(const QString& uid) const {
+    const auto found = fWindows.find(uid);
+    return found == fWindows.end() ? nullptr : found->second.get();
+}
+
+void TResultWindows::ProfileGoes(const QString& uid) {
+    const auto found = fWindows.find(uid);
+    if (found == fWindows.end())
+        return;
+    // The window still hears that its links go, then it goes itself.
+    found->second.release()->deleteLater();
+    fWindows.erase(found);
+}
+
+void InstallResultWindows(TfrmMain& window, TAppContext& context) {
+    auto* windows = new TResultWindows(context, &window);
+    windows->setObjectName(QStringLiteral("resultWindows"));
+    window.Hooks().ShowResult = [windows](const QString& uid) { windows->Show(uid); };
+}

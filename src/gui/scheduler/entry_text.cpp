@@ -1,0 +1,42 @@
+#include "gui/scheduler/entry_text.h"
+
+#include "lang/friendly_date.h"
+#include "lang/language.h"
+#include "profiles/task_texts.h"
+
+#include <QStringList>
+
+namespace {
+
+static_assert(static_cast<int>(Lng::lib_lng_Date_ShortDay7) - static_cast<int>(Lng::lib_lng_Date_ShortDay1) == 6,
+              "short day names must be consecutive");
+
+QString HourMinute(TDateTime time) {
+    const TDateTimeParts parts = DecodeDateTime(time);
+    return QStringLiteral("%1:%2").arg(parts.hour, 2, 10, QLatin1Char('0')).arg(parts.minute, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString ShortDayList(const TLanguage& language, TDaysRepeatSet days) {
+    QStringList names;
+    for (int day = 0; day < 7; ++day)
+        if (days.Contains(static_cast<TDaysRepeat>(day)))
+            names << language.TextCopy(static_cast<Lng>(static_cast<int>(Lng::lib_lng_Date_ShortDay1) + day));
+    return names.join(QLatin1Char('-'));
+}
+
+QString CronEntryText(const TLanguage& language, const TCronEntryValues& values, TDateTime now) {
+    switch (values.Repeat) {
+    case TCronRepeat::trOnce: return FriendlyDateText(language, values.Moment, false, now);
+    case TCronRepeat::trEveryTime:
+        return FillPlaceholder(language.TextCopy(Lng::lng_Scheduler_txtInterval), QLatin1StringView("%d"),
+                               QString::number(values.Interval));
+    case TCronRepeat::trDaily: {
+        const QString withDays = FillPlaceholder(language.TextCopy(Lng::lng_Scheduler_txtDays), QLatin1StringView("%s"),
+                                                 ShortDayList(language, values.Days));
+        return FillPlaceholder(withDays, QLatin1StringView("%s"), HourMinute(values.DailyTime));
+    }
+    }
+    return {};
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class TAppContext;
+class TResultBottomPanel;
+class TResultListView;
+
+// What the result windows share: a window of its own (with its own taskbar
+// entry, not owned by the main window) holding a list over a bottom panel,
+// captioned with its profile's title, which it follows; the panel's links go
+// when the profile is deleted.
+class TResultWindowBase : public QWidget {
+    Q_OBJECT
+public:
+    const QString& UID() const { return fUID; }
+    TResultListView* List() const { return fList; }
+    TResultBottomPanel* BottomPanel() const { return fBottom; }
+
+protected:
+    TResultWindowBase(TAppContext& context, QString uid, QAbstractItemView::SelectionMode selection,
+                      QPoint iconPosition, QSize size, QSize minimumSize);
+
+    TAppContext& fContext;
+    const QString fUID;
+    TResultListView* fList;
+    TResultBottomPanel* fBottom;
+};
