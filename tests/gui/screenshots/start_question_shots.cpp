@@ -11,19 +11,9 @@
 #include "lang/language.h"
 #include "profiles/task_texts.h"
 
-#include <QDialog>
 #include <QDir>
 
 namespace {
-
-std::unique_ptr<QWidget> TakeBox(tfm_MessageBox* box) {
-    QDialog* dialog = box->sForm;
-    QObject::connect(dialog, &QObject::destroyed, [box] {
-        box->sForm = nullptr;
-        delete box;
-    });
-    return std::unique_ptr<QWidget>(dialog);
-}
 
 std::unique_ptr<QWidget> Warning(const QString& text) {
     auto* box = new tfm_MessageBox;
@@ -31,13 +21,13 @@ std::unique_ptr<QWidget> Warning(const QString& text) {
     box->SetFormCaption(text);
     box->SetButton(1, mrOk, QStringLiteral("OK"));
     box->SetButtonsVisible(1);
-    return TakeBox(box);
+    return TakeDialog(box);
 }
 
 std::unique_ptr<QWidget> ServiceQuestion(TShotEnv&) {
     auto* box = new tfm_MessageBox;
     FillServiceQuestion(*box, QDir::homePath() + QStringLiteral("/.config/Norvane Backup/"));
-    return TakeBox(box);
+    return TakeDialog(box);
 }
 
 std::unique_ptr<QWidget> SettingsUnreadable(TShotEnv& env) {
