@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <cstring>
 
@@ -189,6 +190,15 @@ TEST_F(CliZipRun, ARealFolderIsArchivedWholeButForWhatCannotBeRead) {
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed";
     const QByteArray src = QFile::encodeName(sandbox.file("src/"));
+    // Qt cannot remove names that are not UTF-8: the sandbox is emptied by bytes.
+    struct TRemoveByBytes {
+        std::string root;
+        ~TRemoveByBytes() {
+            std::error_code ignored;
+            for (const char* folder : {"src", "unpacked", "unpacked7z"})
+                std::filesystem::remove_all(root + folder, ignored);
+        }
+    } removeByBytes{QFile::encodeName(sandbox.file("")).toStdString()};
     ASSERT_EQ(::mkfifo(src + "pipe", 0644), 0);
     QProcess bind;
     bind.start("python3", {"-c", "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])",
