@@ -5,11 +5,17 @@
 #include "app/instance_channel.h"
 #include "app/resident_engine.h"
 #include "app/settings_loader.h"
+#include "gui/app/service_question.h"
+#include "gui/notify/notifications.h"
+#include "gui/ui/standard_dialogs.h"
 #include "gui/util/window_helpers.h"
+#include "lang/language.h"
 #include "main_window_host.h"
+#include "profiles/task_texts.h"
 #include "program_info.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_clock.h"
+#include "settings/save_settings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,10 +24,14 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 constexpr int kExitFolderHeld = 3;
+// How long a restart ("/FORCELOAD") waits for the instance it replaces to end.
+constexpr int kRestartWaitMs = 10000;
+constexpr int kWarningImage = 1;
 
 QStringList Parameters(int argc, char** argv) {
     QStringList parameters;
@@ -30,17 +40,44 @@ QStringList Parameters(int argc, char** argv) {
     return parameters;
 }
 
+void PrintError(const QString& text) {
+    std::fprintf(stderr, "norvane-backup: %s\n", text.toLocal8Bit().constData());
+}
+
 // A later start: hands its parameters to the running instance, waiting for
-// it to have handled them ("/ABORTALL": until the running task ended).
-int ForwardToRunningInstance(int argc, char** argv, const QStringList& parameters, const QString& dataFolder) {
+// it to have handled them ("/ABORTALL": until the running task ended). The
+// instance's answer, or nothing with error set when none could be reached.
+std::optional<std::uint32_t> ForwardToRunningInstance(int argc, char** argv, const QStringList& parameters,
+                                                      const QString& dataFolder, QString& error) {
     QCoreApplication app(argc, argv);
     const TInstanceRecord record{parameters.isEmpty() ? kInstanceShow : kInstanceCommandLine,
                                  InstanceCommandText(parameters).toUtf8()};
     // The running instance may still be starting: it gets a few seconds.
-    if (!SendToInstance(InstanceChannelName(dataFolder), record, 10000))
-        std::fprintf(stderr, "norvane-backup: the running instance of %s did not answer\n",
-                     QDir::toNativeSeparators(dataFolder).toLocal8Bit().constData());
-    return 0;
+    const auto answer = SendToInstance(InstanceChannelName(dataFolder), record, 10000, {}, &error);
+    if (!answer)
+        return std::nullopt;
+    return answer->Kind;
+}
+
+bool ChannelAnswers(int argc, char** argv, const QString& dataFolder) {
+    QCoreApplication app(argc, argv);
+    return InstanceAnswers(InstanceChannelName(dataFolder));
+}
+
+// A start that asks for the program itself rather than for a command of the
+// running one (no parameters, or only "/AUTORUN" and text that is no switch).
+bool StartsTheProgram(const QStringList& parameters) {
+    const TCommandLine command = ParseCommandLine(InstanceCommandText(parameters));
+    return !command.AbortAll && !command.Close && !command.CloseAfterAll && command.ProfileUIDs.isEmpty();
+}
+
+// Says in a window what stops or limits this start, in the language of the settings.
+void TellUser(const TAppPaths& paths, Lng format, const QString& cause) {
+    TLanguage language;
+    ChooseLanguageFromSettings(language, paths);
+    const TScopedCurrentLanguage speak(language);
+    MessageQuestion(LngText(Lng::lib_lng_Dlg_Title_Warning),
+                    FillPlaceholder(LngText(format), QLatin1StringView("%s"), cause), mqOk);
 }
 
 } // namespace
@@ -57,17 +94,50 @@ int main(int argc, char** argv) {
     const TAppPaths paths = DefaultAppPaths(&portable);
 
     TDataFolderLock lock;
-    const TDataFolderLock::State lockState = lock.TryTake(paths.DataFolder);
+    TDataFolderLock::State lockState = forceLoad ? lock.TakeWithin(paths.DataFolder, kRestartWaitMs)
+                                                 : lock.TryTake(paths.DataFolder);
+    // A lock file deleted under a running instance can be taken again, but
+    // that instance still answers on its channel: it holds the folder.
+    if (lockState == TDataFolderLock::State::Taken && !forceLoad && ChannelAnswers(argc, argv, paths.DataFolder)) {
+        lock.Release();
+        lockState = TDataFolderLock::State::Held;
+    }
+    bool tookOverFromService = false;
     if (lockState == TDataFolderLock::State::Held) {
-        if (!forceLoad)
-            return ForwardToRunningInstance(argc, argv, parameters, paths.DataFolder);
-        // Skipping the check must not make a second writer of the same settings.
-        std::fprintf(stderr, "norvane-backup: the data folder %s is in use by another running instance\n",
-                     QDir::toNativeSeparators(paths.DataFolder).toLocal8Bit().constData());
-        return kExitFolderHeld;
+        if (forceLoad) {
+            // Skipping the check must not make a second writer of the same settings.
+            PrintError(QStringLiteral("the data folder %1 is in use by another running instance")
+                           .arg(QDir::toNativeSeparators(paths.DataFolder)));
+            return kExitFolderHeld;
+        }
+        QString error;
+        const std::optional<std::uint32_t> answer =
+            ForwardToRunningInstance(argc, argv, parameters, paths.DataFolder, error);
+        if (!answer)
+            PrintError(QStringLiteral("the running instance of %1 did not answer: %2")
+                           .arg(QDir::toNativeSeparators(paths.DataFolder), error));
+        if (!StartsTheProgram(parameters))
+            return 0;
+        if (answer && *answer != kInstanceNoWindow)
+            return 0; // the running desktop program showed (or hid) its window
+        // Whoever holds the folder has no window to show, or cannot be
+        // reached: the person who started the program is told, never left
+        // without a word.
+        QApplication app(argc, argv);
+        if (!answer) {
+            TellUser(paths, Lng::lng_MF_InstanceNoAnswer, error);
+            return 0;
+        }
+        TLanguage language;
+        ChooseLanguageFromSettings(language, paths);
+        const TScopedCurrentLanguage speak(language);
+        if (!TakeOverFromService(lock, paths.DataFolder))
+            return 0;
+        lockState = TDataFolderLock::State::Taken;
+        tookOverFromService = true;
     }
     if (lockState == TDataFolderLock::State::Unavailable)
-        std::fprintf(stderr, "norvane-backup: %s\n", lock.ErrorText().toLocal8Bit().constData());
+        PrintError(lock.ErrorText());
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvane Backup"));
@@ -79,10 +149,14 @@ int main(int argc, char** argv) {
 
     TAppContext context(paths);
     context.Options.PortableMode = portable;
+    if (lock.IsTaken())
+        context.SetDataFolderLock(&lock);
     if (auto clock = ScheduleClockFromEnvironment())
         context.Schedule().SetClock(std::move(clock));
     const bool settingsExisted = QFileInfo::exists(context.Paths().SettingsFile());
-    TMainWindowHost window(MainWindowStartFromArguments(parameters, settingsExisted));
+    // Taken over from the service, the program was asked for its window.
+    TMainWindowHost window(
+        MainWindowStartFromArguments(tookOverFromService ? QStringList() : parameters, settingsExisted));
     TResidentHooks hooks;
     hooks.ShowOrToggle = [&window] { return window.ShowOnLaterStart(); };
     hooks.EditorOpen = [&window] { return window.EditorOpen(); };
@@ -93,14 +167,24 @@ int main(int argc, char** argv) {
     TResidentEngine engine(context, hooks);
     window.OnHiddenChanged = [&engine](bool hidden) { engine.SetMainFormHidden(hidden); };
 
-    // An instance that skipped the check does not take the channel either.
-    if (!forceLoad) {
-        QString error;
-        if (!engine.ListenChannel(error))
-            std::fprintf(stderr, "norvane-backup: %s\n", error.toLocal8Bit().constData());
+    // Every start opens the channel, a restart too: a program that cannot own
+    // its channel would be a holder that later starts cannot reach.
+    if (QString error; !engine.ListenChannel(error)) {
+        lock.Release(); // not the running instance: the folder is not this program's to hold
+        PrintError(error);
+        TellUser(paths, Lng::lng_MF_CannotHoldFolder, error);
+        return kExitFolderHeld;
     }
 
-    LoadAllSettings(context);
+    const QString unreadable = LoadAllSettings(context);
+    if (!unreadable.isEmpty())
+        PrintError(QStringLiteral("the settings are only shown, nothing is run or saved: ") + unreadable);
+    QObject::connect(&context.Saver(), &TSaveSettings::PassFailed, &app, [](const QString& cause) {
+        PrintError(cause);
+        ShowNotification(LngText(Lng::lib_lng_Dlg_Title_Warning),
+                         FillPlaceholder(LngText(Lng::lng_MF_SettingsNotSaved), QLatin1StringView("%s"), cause),
+                         kWarningImage, -1);
+    });
     engine.StartAfterLoading();
     window.Create(context);
     // Closing the window runs the resident engine's shutdown once, there.
@@ -109,9 +193,16 @@ int main(int argc, char** argv) {
     // Shown once the event loop runs; started by the autorun entry, only the
     // tray icon (or, without a tray, a window minimised to the taskbar).
     QTimer::singleShot(0, &app, [&window] { window.Show(); });
+    if (!unreadable.isEmpty())
+        QTimer::singleShot(0, &app, [&window, unreadable] {
+            MessageQuestion(LngText(Lng::lib_lng_Dlg_Title_Warning),
+                            FillPlaceholder(LngText(Lng::lng_MF_SettingsUnreadable), QLatin1StringView("%s"),
+                                            unreadable),
+                            mqOk, window.Window());
+        });
     // Switches given to the first start act as if a later start had sent them
     // (a jump-list item starts its profile even when nothing was running).
-    if (!parameters.isEmpty() && !forceLoad)
+    if (!parameters.isEmpty() && !forceLoad && !tookOverFromService)
         QTimer::singleShot(0, &app,
                            [&engine, &parameters] { engine.ExecuteCommandLine(InstanceCommandText(parameters)); });
 

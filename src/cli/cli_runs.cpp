@@ -51,11 +51,18 @@ int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bo
         if (!queue.IsEmpty())
             loop.exec();
     }
-    context.Saver().RunSaveAndWait();
+    const bool saved = context.Saver().RunSaveAndWait();
 
     bool anyError = false;
     out << RunReport(profiles, entries, anyError);
+    if (!saved) {
+        // A run whose results are not on disk would run again as if it never
+        // had (versions, last-run times): not a success.
+        const QString cause = context.Saver().LastPassError();
+        err << "norvane-backup-cli: "
+            << (cause.isEmpty() ? QStringLiteral("the settings were not saved") : cause) << '\n';
+    }
     if (stopped)
         return kExitInterrupted;
-    return anyError ? kExitRunError : kExitOk;
+    return anyError || !saved ? kExitRunError : kExitOk;
 }

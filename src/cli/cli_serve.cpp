@@ -6,6 +6,7 @@
 #include "app/tool_commands.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_runs.h"
+#include "settings/save_settings.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -24,6 +25,11 @@ int CommandServe(TAppContext& context, const std::atomic<bool>& stopRequested, Q
         err << "norvane-backup-cli: the instance channel cannot be opened: " << error << '\n';
         return kExitFolderHeld;
     }
+    // serve's log is its error output: every reason a pass could not save.
+    QObject::connect(&context.Saver(), &TSaveSettings::PassFailed, &loop, [&err](const QString& cause) {
+        err << "norvane-backup-cli: " << cause << '\n';
+        err.flush();
+    });
     engine.StartAfterLoading();
     engine.FinishStart();
 
@@ -61,10 +67,11 @@ int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlySca
 int ForwardToHolder(const QString& dataFolder, const TInstanceRecord& request, const QString& refusal,
                     const std::function<bool()>& stopRequested, QTextStream& out, QTextStream& err) {
     // The holder may still be starting: it gets a few seconds to answer.
-    const auto answer = SendToInstance(InstanceChannelName(dataFolder), request, 5000, stopRequested);
+    QString error;
+    const auto answer = SendToInstance(InstanceChannelName(dataFolder), request, 5000, stopRequested, &error);
     if (!answer) {
         err << "norvane-backup-cli: the data folder " << QDir::toNativeSeparators(dataFolder)
-            << " is in use by another running instance that " << refusal << '\n';
+            << " is in use by another running instance that " << refusal << " (" << error << ")\n";
         return kExitFolderHeld;
     }
     const TToolAnswer reply = DecodeToolAnswer(static_cast<int>(answer->Kind), answer->Text);

@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 #include "app/app_paths.h"
 #include "app/data_folder_lock.h"
+#include "app/instance_channel.h"
 #include "app/settings_loader.h"
 #include "cli/cli_changes.h"
 #include "cli/cli_commands.h"
@@ -69,7 +70,15 @@ int main(int argc, char** argv) {
         stopSignals.emplace();
     TDataFolderLock lock;
     if (writes) {
-        switch (lock.TryTake(paths.DataFolder)) {
+        TDataFolderLock::State state = lock.TryTake(paths.DataFolder);
+        // A lock file deleted under a running instance can be taken again,
+        // but that instance still answers on its channel: it holds the folder.
+        if (!serve && state == TDataFolderLock::State::Taken &&
+            InstanceAnswers(InstanceChannelName(paths.DataFolder))) {
+            lock.Release();
+            state = TDataFolderLock::State::Held;
+        }
+        switch (state) {
         case TDataFolderLock::State::Taken: break;
         case TDataFolderLock::State::Held:
             if (serve) {
@@ -99,10 +108,20 @@ int main(int argc, char** argv) {
 
     TAppContext context(paths);
     context.Options.PortableMode = portable;
+    // list and export only read: nothing they do may write the settings.
+    context.ReadOnly = !writes;
+    if (lock.IsTaken())
+        context.SetDataFolderLock(&lock);
     if (serve)
         if (auto clock = ScheduleClockFromEnvironment())
             context.Schedule().SetClock(std::move(clock));
-    LoadAllSettings(context);
+    if (const QString unreadable = LoadAllSettings(context); !unreadable.isEmpty()) {
+        // Half a file must not pass for the settings: nothing is listed,
+        // run or served from it, and nothing is written.
+        err << "norvane-backup-cli: the settings cannot be read, so nothing was done: " << unreadable << '\n';
+        err.flush();
+        return kExitRunError;
+    }
 
     int status = kExitUsage;
     if (options->Command == QLatin1String("list"))

@@ -54,8 +54,9 @@ protected:
     TZWAction fAnswer = TZWAction::fxaIgnore;
 };
 
-// A source that is listed but cannot be read: a FIFO on POSIX, a file another
-// program holds open without sharing on Windows.
+// A source that is listed as a file but cannot be read: a link to a file of
+// the kernel's whose reads fail on POSIX (root reads any ordinary file), a
+// file another program holds open without sharing on Windows.
 class UnreadableSource {
 public:
     explicit UnreadableSource(const std::string& path) {
@@ -64,7 +65,7 @@ public:
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         fMade = fHandle != INVALID_HANDLE_VALUE;
 #else
-        fMade = ::mkfifo(path.c_str(), 0600) == 0;
+        fMade = ::symlink("/proc/self/mem", path.c_str()) == 0;
 #endif
     }
     ~UnreadableSource() {
@@ -86,19 +87,43 @@ private:
 
 } // namespace
 
-TEST_F(FailingSources, FifoIsLeftOutAndTheRestIsArchived) {
+TEST_F(FailingSources, UnreadableFileIsLeftOutAndTheRestIsArchived) {
     if (!HasTool("python3"))
         GTEST_SKIP() << "python3 is not installed";
-    const UnreadableSource fifo(fDir / "src/b-fifo");
-    ASSERT_TRUE(fifo.Made());
+    const UnreadableSource unreadable(fDir / "src/b-unreadable");
+    ASSERT_TRUE(unreadable.Made());
     TZipWriter writer;
     Configure(writer);
     WriteArchive(writer);
-    EXPECT_EQ(fFailures, std::vector<std::string>{fDir / "src/b-fifo"});
+    EXPECT_EQ(fFailures, std::vector<std::string>{fDir / "src/b-unreadable"});
+    ASSERT_EQ(writer.LeftOutFiles().size(), 1u);
+    EXPECT_EQ(writer.LeftOutFiles()[0].reason, TZWLeftOutReason::lrUnreadable);
     const std::vector<std::string> names = Names();
     EXPECT_EQ(names.size(), 31u);
-    EXPECT_EQ(std::count(names.begin(), names.end(), "b-fifo"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "b-unreadable"), 0);
 }
+
+#ifndef _WIN32
+// Named pipes, sockets and devices hold no data: they are skipped and listed
+// as such, never asked about as failures, and never waited on.
+TEST_F(FailingSources, PipesSocketsAndDevicesAreSkippedWithoutAFailure) {
+    if (!HasTool("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_EQ(::mkfifo((fDir / "src/b-fifo").c_str(), 0600), 0);
+    const CommandResult bound = RunCommand("python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' " +
+                                           Quote(fDir / "src/c-socket"));
+    ASSERT_EQ(bound.exitCode, 0) << bound.output;
+    fs::create_symlink("/dev/null", fDir / "src/d-device");
+    TZipWriter writer;
+    Configure(writer);
+    WriteArchive(writer);
+    EXPECT_TRUE(fFailures.empty());
+    EXPECT_TRUE(writer.LeftOutFiles().empty());
+    EXPECT_EQ(writer.SkippedFiles(),
+              (std::vector<std::string>{fDir / "src/b-fifo", fDir / "src/c-socket", fDir / "src/d-device"}));
+    EXPECT_EQ(Names().size(), 31u);
+}
+#endif
 
 TEST_F(FailingSources, FileRemovedAfterListingIsLeftOut) {
     if (!HasTool("python3"))
@@ -118,25 +143,30 @@ TEST_F(FailingSources, FileRemovedAfterListingIsLeftOut) {
 TEST_F(FailingSources, RetryReadsTheFileAgain) {
     if (!HasTool("python3"))
         GTEST_SKIP() << "python3 is not installed";
-    fs::remove(fDir / "src/zz.txt");
-    fs::create_symlink(fDir / "src/missing", fDir / "src/zz.txt"); // dangling until the retry
     TZipWriter writer;
     Configure(writer);
+    // The last file goes after it was listed, and is back for the retry.
+    bool removed = false;
+    writer.OnFileProgress = [this, &removed](TZipWriterBase&, const std::string&, double, TZWProcessOperation,
+                                             TZWProgressPhase, bool&) {
+        if (!removed)
+            removed = fs::remove(fDir / "src/zz.txt");
+    };
     writer.OnProcessFileFailure = [this](TZipWriterBase&, const std::string& name, TZWProcessOperation, int, int,
                                          const std::string&, TZWAction& action) {
         fFailures.push_back(name);
-        WriteFile(fDir / "src/missing", "now it exists");
+        WriteFile(fDir / "src/zz.txt", "now it exists again");
         action = TZWAction::fxaRetry;
     };
     WriteArchive(writer);
-    EXPECT_EQ(fFailures.size(), 1u);
+    EXPECT_EQ(fFailures, std::vector<std::string>{fDir / "src/zz.txt"});
     const std::vector<std::string> names = Names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "zz.txt"), 1);
 }
 
 TEST_F(FailingSources, AbortAnswerFailsAndKeepsTheOldArchive) {
-    const UnreadableSource fifo(fDir / "src/b-fifo");
-    ASSERT_TRUE(fifo.Made());
+    const UnreadableSource unreadable(fDir / "src/b-unreadable");
+    ASSERT_TRUE(unreadable.Made());
     fAnswer = TZWAction::fxaAbort;
     TZipWriter writer;
     Configure(writer);

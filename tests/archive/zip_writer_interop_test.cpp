@@ -119,27 +119,44 @@ TEST(ZipWriterInterop, NamesAndModesRestoreInUnzipSevenZipAndZipfile) {
     }
 }
 
-// A name that is not UTF-8 cannot come back as itself: it is left out and
-// named in the list of left-out files, never stored as another name.
-TEST(ZipWriterInterop, NameThatIsNotUtf8IsLeftOutAndReported) {
-    if (!HasTool("python3"))
-        GTEST_SKIP() << "python3 is needed";
+// A name that is not UTF-8 is stored as its bytes without the UTF-8 flag,
+// host Unix: the bytes are in the archive as they were on disk, and unzip on
+// this system writes a Latin-1 name back byte for byte.
+TEST(ZipWriterInterop, NameThatIsNotUtf8IsStoredAsItsBytes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "names on Windows are always Unicode";
+#else
+    if (!HasTool("python3") || !HasTool("unzip"))
+        GTEST_SKIP() << "python3 and unzip are needed";
     TempFolder dir;
     WriteFile(dir / "src/good.txt", "g");
     WriteFile(dir / "src/bad\xFF\xFE.txt", "b");
+    WriteFile(dir / "src/caf\xE9/na\xEFve.txt", "i");
     TZipWriter writer;
     ConfigureAsEngines(writer, dir / "a.zip", dir / "src/", 1);
     writer.FileMasks() = {"*.*"};
     WriteArchive(writer);
+    EXPECT_TRUE(writer.LeftOutFiles().empty());
     const PyListing listing = ListWithPython(dir / "a.zip");
     ASSERT_TRUE(listing.ok) << listing.message;
-    ASSERT_EQ(listing.entries.size(), 1u);
-    EXPECT_EQ(listing.entries[0].name, "good.txt");
-    ASSERT_EQ(writer.LeftOutFiles().size(), 1u);
-    const TZWLeftOutFile& left = writer.LeftOutFiles()[0];
-    EXPECT_EQ(left.path, dir / "src/bad\xFF\xFE.txt");
-    EXPECT_EQ(left.reason, TZWLeftOutReason::lrName);
-    EXPECT_NE(left.message.find("bad\\xFF\\xFE.txt"), std::string::npos) << left.message;
+    ASSERT_EQ(listing.entries.size(), 4u);
+    for (const PyEntry& e : listing.entries) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(e.createSystem, 3);
+        EXPECT_EQ(e.flags & 0x800, 0); // no name here is UTF-8
+    }
+    // The stored bytes, as zipfile reads names without the flag (code page 437).
+    const CommandResult raw = RunCommand(
+        "python3 -c 'import sys, zipfile; print(\" \".join(sorted(i.filename.encode(\"cp437\").hex() for i in "
+        "zipfile.ZipFile(sys.argv[1]).infolist())))' " +
+        Quote(dir / "a.zip"));
+    ASSERT_EQ(raw.exitCode, 0) << raw.output;
+    EXPECT_EQ(raw.output, "626164fffe2e747874 636166e92f 636166e92f6e61ef76652e747874 676f6f642e747874\n");
+    const CommandResult unzip = RunCommand("unzip -q " + Quote(dir / "a.zip") + " -d " + Quote(dir / "out"));
+    ASSERT_EQ(unzip.exitCode, 0) << unzip.output;
+    EXPECT_EQ(ReadFile(dir / "out/caf\xE9/na\xEFve.txt"), "i");
+    EXPECT_EQ(ReadFile(dir / "out/good.txt"), "g");
+#endif
 }
 
 // A file rewritten while it is read must not give a torn entry (old and new

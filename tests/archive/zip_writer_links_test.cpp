@@ -49,3 +49,45 @@ TEST(ZipWriterLinks, LinkedFolderIsArchivedWithItsContentAndALoopIsLeftOut) {
     std::sort(leftOut.begin(), leftOut.end());
     EXPECT_EQ(leftOut, (std::vector<std::string>{dir / "src/link/sub/back", dir / "src/real/sub/back"}));
 }
+
+#ifndef _WIN32
+// A link that leads nowhere has nothing to read, but is part of the folder:
+// it is stored as the link itself, an entry of the link type whose data is
+// the target, which unzip and 7-Zip restore as the same link.
+TEST(ZipWriterLinks, DanglingLinkIsStoredAsTheLinkItself) {
+    if (!HasTool("python3") || !HasTool("unzip"))
+        GTEST_SKIP() << "python3 and unzip are needed";
+    for (const int level : {0, 6}) {
+        SCOPED_TRACE(level);
+        TempFolder dir;
+        WriteFile(dir / "src/a.txt", "a");
+        fs::create_symlink("../gone/target.txt", dir / "src/dangling");
+        fs::create_symlink(dir / "src/missing-folder", dir / "src/sub-dangling");
+        TZipWriter writer;
+        ConfigureAsEngines(writer, dir / "a.zip", dir / "src/", level);
+        writer.FileMasks() = {"*.*"};
+        WriteArchive(writer);
+        EXPECT_TRUE(writer.LeftOutFiles().empty());
+
+        const PyListing listing = ListWithPython(dir / "a.zip");
+        ASSERT_TRUE(listing.ok) << listing.message;
+        int links = 0;
+        for (const PyEntry& entry : listing.entries) {
+            const unsigned type = (entry.externalAttributes >> 16) & 0170000;
+            if (entry.name == "dangling" || entry.name == "sub-dangling") {
+                EXPECT_EQ(type, 0120000u) << entry.name;
+                ++links;
+            } else {
+                EXPECT_NE(type, 0120000u) << entry.name;
+            }
+        }
+        EXPECT_EQ(links, 2);
+        const CommandResult unzip = RunCommand("unzip -q " + Quote(dir / "a.zip") + " -d " + Quote(dir / "out"));
+        ASSERT_EQ(unzip.exitCode, 0) << unzip.output;
+        EXPECT_TRUE(fs::is_symlink(dir / "out/dangling"));
+        EXPECT_EQ(fs::read_symlink(dir / "out/dangling").string(), "../gone/target.txt");
+        EXPECT_EQ(fs::read_symlink(dir / "out/sub-dangling").string(), dir / "src/missing-folder");
+        EXPECT_EQ(ReadFile(dir / "out/a.txt"), "a");
+    }
+}
+#endif

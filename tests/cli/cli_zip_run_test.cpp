@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <cstring>
 
@@ -174,6 +179,86 @@ TEST_F(CliZipRun, ANameLongerThanTheFileSystemAllowsIsSaidSo) {
     EXPECT_TRUE(output.contains("The archive name is longer than the file system allows.")) << output.toStdString();
     EXPECT_FALSE(output.contains("Error deleting destination file.")) << output.toStdString();
     EXPECT_TRUE(OutNames().isEmpty());
+}
+
+// What an ordinary home folder holds besides files and folders: a named
+// pipe and a socket hold no data and are skipped (and counted), a link that
+// leads nowhere is kept as the link, a name that is not UTF-8 keeps its
+// bytes; only a file that cannot be read fails the run, named.
+TEST_F(CliZipRun, ARealFolderIsArchivedWholeButForWhatCannotBeRead) {
+    for (const char* tool : {"unzip", "python3"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    const QByteArray src = QFile::encodeName(sandbox.file("src/"));
+    // Qt cannot remove names that are not UTF-8: the sandbox is emptied by bytes.
+    struct TRemoveByBytes {
+        std::string root;
+        ~TRemoveByBytes() {
+            std::error_code ignored;
+            for (const char* folder : {"src", "unpacked", "unpacked7z"})
+                std::filesystem::remove_all(root + folder, ignored);
+        }
+    } removeByBytes{QFile::encodeName(sandbox.file("")).toStdString()};
+    ASSERT_EQ(::mkfifo(src + "pipe", 0644), 0);
+    QProcess bind;
+    bind.start("python3", {"-c", "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])",
+                           QFile::decodeName(src + "socket")});
+    ASSERT_TRUE(bind.waitForFinished(30000));
+    ASSERT_EQ(::symlink("gone/target.txt", src + "dangling"), 0);
+    ASSERT_EQ(::mkdir(src + "d\xe9j\xe0", 0755), 0);
+    // Written through the system's calls: a name of such bytes has no QString form.
+    for (const QByteArray& name : {QByteArray("caf\xe9.txt"), QByteArray("d\xe9j\xe0/na\xefve.txt")}) {
+        const int fd = ::open(src + name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        const QByteArray content = "bytes of " + name;
+        ASSERT_EQ(::write(fd, content.constData(), content.size()), content.size());
+        ::close(fd);
+    }
+    sandbox.writeFile("src/locked.txt", "secret");
+    ASSERT_NO_FATAL_FAILURE(GiveSandboxToNobody(sandbox));
+    SetMode(sandbox.file("src/locked.txt"), 0);
+
+    QString output;
+    const int status = Run(&output, true);
+    SetMode(sandbox.file("src/locked.txt"), 0644); // the sandbox must be removable
+    EXPECT_EQ(status, 1) << output.toStdString();
+    const QStringList lines = output.split('\n');
+    ASSERT_GE(lines.size(), 3);
+    // The error names the unreadable file and nothing else.
+    EXPECT_TRUE(lines[1].contains(sandbox.file("src/locked.txt"))) << output.toStdString();
+    for (const char* other : {"pipe", "socket", "dangling", "caf", "na"})
+        EXPECT_FALSE(lines[1].contains(other)) << other << ": " << output.toStdString();
+    EXPECT_TRUE(lines[2].contains("named pipes, sockets or devices skipped (they hold no data): 2")) << output.toStdString();
+
+    // Unpacked, it is the folder but for what was skipped or unreadable.
+    const QString unpacked = sandbox.file("unpacked");
+    QProcess unzip;
+    unzip.start("unzip", {"-q", sandbox.file("out/Backup.zip"), "-d", unpacked});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    ASSERT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().constData();
+    for (const char* gone : {"pipe", "socket", "locked.txt"})
+        ASSERT_TRUE(QFile::remove(sandbox.file(QString("src/") + gone)));
+    QProcess diff;
+    diff.start("diff", {"-r", "--no-dereference", sandbox.file("src"), unpacked});
+    ASSERT_TRUE(diff.waitForFinished(60000));
+    EXPECT_EQ(diff.exitCode(), 0) << diff.readAllStandardOutput().constData();
+    // The link came back as the same link.
+    char target[64] = {};
+    ASSERT_GT(::readlink(QFile::encodeName(unpacked + "/dangling").constData(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "gone/target.txt");
+    EXPECT_TRUE(ZipNames(sandbox.file("out/Backup.zip"))); // every entry's CRC checks out
+
+    if (QStandardPaths::findExecutable("7zz").isEmpty())
+        return;
+    QProcess sevenZip;
+    sevenZip.start("7zz", {"x", "-snl", "-y", "-o" + sandbox.file("unpacked7z"), sandbox.file("out/Backup.zip")});
+    ASSERT_TRUE(sevenZip.waitForFinished(60000));
+    EXPECT_EQ(sevenZip.exitCode(), 0) << sevenZip.readAllStandardOutput().constData();
+    std::memset(target, 0, sizeof target);
+    ASSERT_GT(::readlink(QFile::encodeName(sandbox.file("unpacked7z/dangling")).constData(), target,
+                         sizeof target - 1),
+              0);
+    EXPECT_STREQ(target, "gone/target.txt");
 }
 
 } // namespace

@@ -17,9 +17,10 @@ TEST(WindowsAutorun, EntryIsWrittenReadAndRemoved) {
     const std::string command = os::AutorunCommand("C:\\Program Files\\Norvane\\norvane.exe", "-autorun", true);
     EXPECT_EQ(command, "\"C:\\Program Files\\Norvane\\norvane.exe\" -autorun");
     EXPECT_FALSE(os::ReadAutorunCommand(name).has_value());
-    ASSERT_TRUE(os::WriteAutorunCommand(name, command));
+    std::string error;
+    ASSERT_TRUE(os::WriteAutorunCommand(name, command, error)) << error;
     EXPECT_EQ(os::ReadAutorunCommand(name).value_or(""), command);
-    ASSERT_TRUE(os::WriteAutorunCommand(name, "C:\\other.exe"));
+    ASSERT_TRUE(os::WriteAutorunCommand(name, "C:\\other.exe", error)) << error;
     EXPECT_EQ(os::ReadAutorunCommand(name).value_or(""), "C:\\other.exe");
     EXPECT_TRUE(os::RemoveAutorun(name));
     EXPECT_FALSE(os::ReadAutorunCommand(name).has_value());

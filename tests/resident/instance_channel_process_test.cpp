@@ -161,10 +161,35 @@ TEST_F(InstanceChannel, ForceLoadAloneSkipsTheCheckOnlyWhenNoneHoldsTheFolder) {
     EXPECT_EQ(forced.status, 3);
     EXPECT_TRUE(forced.err.contains("in use")) << forced.err.toStdString();
     // Together with another switch, or in lower case, it is forwarded as usual.
-    EXPECT_EQ(Desktop({"/forceload"}).status, 0);
     EXPECT_EQ(Desktop({"/FORCELOAD", "/" + kFirst}).status, 0);
     EXPECT_TRUE(WaitFor([&] { return Synced(kFirst); }));
+    ASSERT_TRUE(QFile::remove(Dst(kFirst) + "file.txt"));
+    EXPECT_EQ(Desktop({"/forceload", "/" + kFirst}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return Synced(kFirst); }));
+    // Alone in lower case it is a start of the program, which serve has no
+    // window for: the program asks rather than ending.
+    QProcess& asking = StartDesktop({"/forceload"});
+    EXPECT_FALSE(asking.waitForFinished(2000));
     EXPECT_EQ(serve.state(), QProcess::Running);
+}
+
+// The restart after a settings restore or reset: started while the instance
+// it replaces is still ending, it waits for the folder and then opens its
+// channel like any start, so a later start reaches it.
+TEST_F(InstanceChannel, RestartWithForceLoadWaitsForTheOldInstanceAndOpensItsChannel) {
+    WriteSettings({{kFirst, "First", {}}});
+    QProcess& old = StartDesktop({"/AUTORUN"});
+    ASSERT_TRUE(ChannelUp());
+    EXPECT_EQ(Desktop({"/CLOSE"}).status, 0);
+    QProcess& restarted = StartDesktop({"/FORCELOAD"});
+    ASSERT_TRUE(old.waitForFinished(60000));
+    ASSERT_TRUE(ChannelUp());
+    EXPECT_EQ(restarted.state(), QProcess::Running);
+    EXPECT_EQ(Desktop({"/" + kFirst}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return Synced(kFirst); }));
+    EXPECT_EQ(Desktop({"/CLOSE"}).status, 0);
+    ASSERT_TRUE(restarted.waitForFinished(60000));
+    EXPECT_EQ(restarted.exitCode(), 0);
 }
 
 } // namespace

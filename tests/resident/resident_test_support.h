@@ -78,8 +78,13 @@ protected:
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-        for (const QString& pair : env)
-            environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        // "NAME=value" sets a variable, "-NAME" takes it away.
+        for (const QString& pair : env) {
+            if (pair.startsWith('-'))
+                environment.remove(pair.mid(1));
+            else
+                environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        }
         process->setProcessEnvironment(environment);
         process->start(program, args);
         process->waitForStarted(30000);
@@ -98,14 +103,16 @@ protected:
         int status = -1;
         QString out, err;
     };
-    Result Run(const QString& program, const QStringList& args, int timeoutMs = 120000) {
-        QProcess& process = Start(program, args);
+    Result Run(const QString& program, const QStringList& args, int timeoutMs = 120000, const QStringList& env = {}) {
+        QProcess& process = Start(program, args, env);
         if (!process.waitForFinished(timeoutMs))
             return {};
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
     }
-    Result Cli(const QStringList& args) { return Run(NORVANE_CLI_PATH, QStringList{"--data-dir", DataFolder()} + args); }
+    Result Cli(const QStringList& args, const QStringList& env = {}) {
+        return Run(NORVANE_CLI_PATH, QStringList{"--data-dir", DataFolder()} + args, 120000, env);
+    }
     Result Desktop(const QStringList& args) { return Run(NORVANE_DESKTOP_PATH, args); }
 
     // Serves nothing but waits, up to a minute, for the condition.
@@ -125,6 +132,30 @@ protected:
             socket.connectToServer(Channel());
             return socket.waitForConnected(200);
         });
+    }
+
+    // The environment that makes reads of Backup.ini fail from offset on
+    // (with unless, only once that file is gone).
+    QStringList ReadFault(int offset, const QString& unless = {}) const {
+        QStringList env{QStringLiteral("LD_PRELOAD=") + NORVANE_READ_FAULT_PATH,
+                        "NORVANE_READ_FAULT_FILE=" + QFileInfo(DataFolder() + "Backup.ini").absoluteFilePath(),
+                        "NORVANE_READ_FAULT_AFTER=" + QString::number(offset)};
+        if (!unless.isEmpty())
+            env << "NORVANE_READ_FAULT_UNLESS=" + unless;
+        return env;
+    }
+
+    // Waits until the process has written text to its error output; all it wrote so far.
+    static QString WaitForError(QProcess& process, const QString& text, int timeoutMs = 60000) {
+        QString seen;
+        WaitFor(
+            [&] {
+                process.waitForReadyRead(100);
+                seen += QString::fromUtf8(process.readAllStandardError());
+                return seen.contains(text) || process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return seen + QString::fromUtf8(process.readAllStandardError());
     }
 
     TestSandbox sandbox;

@@ -122,7 +122,7 @@ TEST_F(CronStorage, LoaderMakesEntriesOfExistingProfilesWiredToTheProfile) {
                                 "CRN2=SNK202401011200001234\r\n"
                                 "[CRN1]\r\nRepeat=1\r\nIntervalValue=15\r\nEnabled=1\r\n"
                                 "[CRN2]\r\nRepeat=2\r\nDaysRepeat=0000011\r\nDaysRepeatTime=0930\r\nEnabled=0\r\n");
-    LoadCrons(ctx.Schedule(), ini, ctx.Paths().SettingsFile());
+    LoadCrons(ctx.Schedule(), ini);
     ASSERT_EQ(ctx.Schedule().Entries().size(), 2u);
     const TLumo_Crone& every = *ctx.Schedule().Entries()[0];
     const TLumo_Crone& daily = *ctx.Schedule().Entries()[1];
@@ -150,12 +150,12 @@ TEST_F(CronStorage, BadStampStopsLoadingAndKeepsTheEntriesMadeSoFar) {
                                 "[CRN1]\r\nRepeat=1\r\n"
                                 "[CRN2]\r\nLastAction=20249999000000\r\n"
                                 "[CRN3]\r\nRepeat=1\r\n");
-    LoadCrons(ctx.Schedule(), ini, ctx.Paths().SettingsFile());
+    LoadCrons(ctx.Schedule(), ini);
     ASSERT_EQ(ctx.Schedule().Entries().size(), 1u);
     EXPECT_EQ(ctx.Schedule().Entries()[0]->pUID, QStringLiteral("CRN1"));
 }
 
-TEST_F(CronStorage, KeysOfDeletedProfilesAreRemovedFromTheFileAtOnce) {
+TEST_F(CronStorage, KeysOfDeletedProfilesAreLeftOutAndTheFileIsNotTouched) {
     const QByteArray file = "\xEF\xBB\xBF[Main]\r\nLanguage=Eng\r\n"
                             "[CronList]\r\n"
                             "CRN1=SNK209901010000000000\r\n"
@@ -163,15 +163,22 @@ TEST_F(CronStorage, KeysOfDeletedProfilesAreRemovedFromTheFileAtOnce) {
                             "[CRN1]\r\nRepeat=1\r\n"
                             "[CRN2]\r\nRepeat=1\r\n";
     sandbox.writeFile("Backup.ini", file);
-    LoadCrons(ctx.Schedule(), IniDocument::FromBytes(file), ctx.Paths().SettingsFile());
-
+    // Loading only reads: a reader (list, export) must leave the file alone.
+    EXPECT_TRUE(LoadCrons(ctx.Schedule(), IniDocument::FromBytes(file)));
     ASSERT_EQ(ctx.Schedule().Entries().size(), 1u);
     EXPECT_EQ(ctx.Schedule().Entries()[0]->pUID, QStringLiteral("CRN2"));
-    const IniDocument after = IniDocument::FromBytes(sandbox.readFile("Backup.ini"));
-    EXPECT_EQ(after.Keys("CronList"), QStringList{"CRN2"});
-    EXPECT_FALSE(after.HasSection("CRN1"));
-    EXPECT_TRUE(after.HasSection("CRN2"));
-    EXPECT_EQ(after.Value("Main", "Language"), QStringLiteral("Eng"));
+    EXPECT_EQ(sandbox.readFile("Backup.ini"), file);
+
+    // The next schedule write keeps only the entries that were made.
+    IniDocument written = IniDocument::FromBytes(file);
+    WriteCronList(written, ctx.Schedule());
+    EXPECT_EQ(written.Keys("CronList"), QStringList{"CRN2"});
+    EXPECT_FALSE(written.HasSection("CRN1"));
+    EXPECT_TRUE(written.HasSection("CRN2"));
+    EXPECT_EQ(written.Value("Main", "Language"), QStringLiteral("Eng"));
+
+    ctx.Schedule().Entries().clear();
+    EXPECT_FALSE(LoadCrons(ctx.Schedule(), written));
 }
 
 TEST_F(CronStorage, KeyNamingAnotherFamilysSectionIsNeitherLoadedNorErased) {
@@ -179,7 +186,7 @@ TEST_F(CronStorage, KeyNamingAnotherFamilysSectionIsNeitherLoadedNorErased) {
     const IniDocument loaded = Ini("[CronList]\r\nMain=SNK202401011200001234\r\n"
                                    "SNK202401011200001234_st=SNK202401011200001234\r\n"
                                    "[Main]\r\nLanguage=Eng\r\n");
-    LoadCrons(ctx.Schedule(), loaded, ctx.Paths().SettingsFile());
+    LoadCrons(ctx.Schedule(), loaded);
     EXPECT_TRUE(ctx.Schedule().Entries().empty());
 
     IniDocument ini = Ini("[CronList]\r\nMain=SNK202401011200001234\r\n"
@@ -260,7 +267,7 @@ TEST_F(CronStorage, WrittenScheduleLoadsBackTheSame) {
     TestSandbox otherBox;
     TAppContext other(TAppPaths{otherBox.path() + "/", otherBox.path() + "/Lang/"});
     TLumo_Sync::Create(other, kProfile);
-    LoadCrons(other.Schedule(), ini, other.Paths().SettingsFile());
+    LoadCrons(other.Schedule(), ini);
     ASSERT_EQ(other.Schedule().Entries().size(), 2u);
     const TLumo_Crone& d = *other.Schedule().Entries()[0];
     EXPECT_EQ(d.pUID, kEntry);

@@ -117,6 +117,13 @@ TEST_F(CronTiming, DailyNextMoments) {
          Local(2026, 10, 25, 10, 0)},
         {"last firing in the future", Local(2026, 6, 10, 9, 0), "1111111", 10, 0, false, Local(2030, 1, 1, 10, 0),
          Local(2026, 6, 10, 10, 0)},
+        // The clock set back after today's slot fired: that slot does not come again.
+        {"clock set back after the slot fired", Local(2026, 6, 10, 9, 30), "1111111", 10, 0, false,
+         Local(2026, 6, 10, 10, 0), Local(2026, 6, 11, 10, 0)},
+        {"clock set back, expired on", Local(2026, 6, 10, 9, 30), "1111111", 10, 0, true, Local(2026, 6, 10, 10, 0, 5),
+         Local(2026, 6, 11, 10, 0)},
+        {"clock set back by a day", Local(2026, 6, 9, 9, 0), "1111111", 10, 0, false, Local(2026, 6, 10, 10, 0),
+         Local(2026, 6, 11, 10, 0)},
         {"empty weekday text is Monday", Local(2026, 6, 10, 9, 0), "0000000", 10, 0, false, Local(2026, 6, 8, 10, 0),
          Local(2026, 6, 15, 10, 0)},
     };
@@ -144,6 +151,21 @@ TEST_F(CronTiming, DailyEntryFiresOnTimeAndOnceThenWaitsForTheNextDay) {
     ASSERT_EQ(fired.size(), 2u);
     EXPECT_EQ(fired[1], Local(2026, 6, 11, 10, 0));
     EXPECT_EQ(DateTimeToStamp(entry.pLastAction), DateTimeToStamp(Moment(2026, 6, 11, 10, 0)));
+}
+
+TEST_F(CronTiming, DailySlotDoesNotFireAgainWhenTheClockIsSetBackAfterIt) {
+    clock->Set(Local(2026, 6, 10, 9, 0));
+    TLumo_Crone& entry = Arm(Daily("1111111", 10, 0, false, Moment(2026, 6, 9, 10, 0)));
+    clock->Advance(qint64(3600) * 1000 + 1000);
+    ASSERT_EQ(fired.size(), 1u);
+    // Someone sets the clock back half an hour; the entry is armed anew (the
+    // scheduler window's Apply, a restart of the program).
+    clock->Set(Local(2026, 6, 10, 9, 30));
+    entry.ArmTimer(false);
+    entry.ArmTimer(true);
+    clock->Advance(qint64(3600) * 1000);
+    EXPECT_EQ(fired.size(), 1u);
+    EXPECT_EQ(DateTimeToStamp(entry.pActionDateTime), DateTimeToStamp(Moment(2026, 6, 11, 10, 0)));
 }
 
 TEST_F(CronTiming, DailySlotInTheSkippedHourOfDaylightSavingFiresOnceThatDay) {

@@ -21,7 +21,8 @@ TestSandbox::TestSandbox()
     : fOldHome(qgetenv("HOME")),
       fOldConfig(qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ? qgetenv("XDG_CONFIG_HOME") : QByteArray()),
       fOldData(qEnvironmentVariableIsSet("XDG_DATA_HOME") ? qgetenv("XDG_DATA_HOME") : QByteArray()),
-      fOldCache(qEnvironmentVariableIsSet("XDG_CACHE_HOME") ? qgetenv("XDG_CACHE_HOME") : QByteArray()) {
+      fOldCache(qEnvironmentVariableIsSet("XDG_CACHE_HOME") ? qgetenv("XDG_CACHE_HOME") : QByteArray()),
+      fOldRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") ? qgetenv("XDG_RUNTIME_DIR") : QByteArray()) {
     if (!fDir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
     QDir(fDir.path()).mkpath("home/.config");
@@ -31,6 +32,11 @@ TestSandbox::TestSandbox()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(fDir.path() + "/home/.config"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(fDir.path() + "/home/.local/share"));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(fDir.path() + "/home/.cache"));
+    // The user's private runtime folder, where the instance channel lives.
+    QDir(fDir.path()).mkpath("run");
+    QFile::setPermissions(fDir.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(fDir.path() + "/run"));
 }
 
 TestSandbox::~TestSandbox() {
@@ -38,6 +44,7 @@ TestSandbox::~TestSandbox() {
     setOrUnset("XDG_CONFIG_HOME", fOldConfig);
     setOrUnset("XDG_DATA_HOME", fOldData);
     setOrUnset("XDG_CACHE_HOME", fOldCache);
+    setOrUnset("XDG_RUNTIME_DIR", fOldRuntime);
 }
 
 QString TestSandbox::path() const { return fDir.path(); }

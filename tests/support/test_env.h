@@ -8,7 +8,7 @@
 
 // A temporary folder for one test. HOME and the XDG folders (config, data,
 // cache) point into it for the test's lifetime, so no test ever touches the
-// real home folder.
+// real home folder (XDG_RUNTIME_DIR is its "run" folder, private to the user).
 class TestSandbox {
 public:
     TestSandbox();
@@ -27,7 +27,7 @@ public:
 
 private:
     QTemporaryDir fDir;
-    QByteArray fOldHome, fOldConfig, fOldData, fOldCache;
+    QByteArray fOldHome, fOldConfig, fOldData, fOldCache, fOldRuntime;
 };
 
 // Everything below folder as find(1) lists it: relative path, type, size and

@@ -66,10 +66,33 @@ TEST(Autorun, RecognisesTheUnquotedFormAnyCaseAndASwitchedOffEntry) {
 TEST(Autorun, StoredCommandsSurviveTheEntryEscapes) {
     TestSandbox sandbox;
     const std::string command = os::AutorunCommand("/opt/100% \\odd\\", "/AUTORUN", true);
-    ASSERT_TRUE(os::WriteAutorunCommand("Odd Name", command));
+    std::string error;
+    ASSERT_TRUE(os::WriteAutorunCommand("Odd Name", command, error)) << error;
     const QByteArray entry = sandbox.readFile("home/.config/autostart/odd-name.desktop");
     EXPECT_TRUE(entry.contains("\nExec=\"/opt/100%% \\\\\\\\odd\\\\\\\\\" /AUTORUN\n")) << entry.constData();
     EXPECT_EQ(os::ReadAutorunCommand("Odd Name"), command);
+}
+
+// A desktop entry holds UTF-8 text only: a program path of other bytes
+// cannot be named in one. Writing it anyway gave an invalid entry that the
+// desktop ignores, while the setting read as on.
+TEST(Autorun, AProgramPathThatIsNotUtf8IsRefusedAndNeverReadAsOn) {
+    TestSandbox sandbox;
+    const std::string program = "/opt/caf\xE9/norvane-backup";
+    const QString file = sandbox.file("home/.config/autostart/norvane-backup.desktop");
+    QString error;
+    EXPECT_FALSE(SetAutorunFor(program, kAutorunName, kAutorunArgument, false, &error));
+    EXPECT_TRUE(error.contains("UTF-8")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(IsAutorunSetFor(program, kAutorunName, kAutorunArgument));
+    // An entry left by a program that wrote the bytes as they are.
+    sandbox.writeFile("home/.config/autostart/norvane-backup.desktop",
+                      "[Desktop Entry]\nExec=\"" + QByteArray::fromStdString(program) + "\" /AUTORUN\n");
+    EXPECT_FALSE(IsAutorunSetFor(program, kAutorunName, kAutorunArgument));
+    // A path in UTF-8 with the same letter is fine.
+    EXPECT_TRUE(SetAutorunFor("/opt/caf\xC3\xA9/norvane-backup", kAutorunName, kAutorunArgument, false, &error))
+        << error.toStdString();
+    EXPECT_TRUE(IsAutorunSetFor("/opt/caf\xC3\xA9/norvane-backup", kAutorunName, kAutorunArgument));
 }
 
 } // namespace

@@ -231,20 +231,24 @@ TEST_F(ZipRunTest, StopWhileWritingLeavesTheOldStateAndNoTemporaryFile) {
 
 TEST_F(ZipRunTest, UnreadableFilesAreLeftOutAndNamedInTheError) {
     REQUIRE_PYTHON();
-    // Files that cannot be opened for reading whatever the user's rights: a
-    // link to nothing and a pipe.
-    ASSERT_EQ(::symlink("/nonexistent/target", QFile::encodeName(Source() + "dangling.txt").constData()), 0);
+    // A file whose reads fail whoever reads it (a file of the kernel's, reached
+    // through a link); a pipe, which holds no data; a link that leads nowhere.
+    ASSERT_EQ(::symlink("/proc/self/mem", QFile::encodeName(Source() + "unreadable.txt").constData()), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(Source() + "pipe").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("gone/target", QFile::encodeName(Source() + "dangling.txt").constData()), 0);
     TLumo_Zip& zip = MakeZip();
     Run(zip);
-    // The archive is written, and the run says what it lacks.
+    // The archive is written, and the run says what it lacks: only the file
+    // that could not be read. The pipe is counted, the link is kept.
     EXPECT_EQ(zip.LastError(), TLumo_Error::feLeftOut);
-    EXPECT_TRUE(zip.LastErrorText().contains(Source() + "dangling.txt")) << zip.LastErrorText().toStdString();
-    EXPECT_TRUE(zip.LastErrorText().contains(Source() + "pipe")) << zip.LastErrorText().toStdString();
+    EXPECT_TRUE(zip.LastErrorText().contains(Source() + "unreadable.txt")) << zip.LastErrorText().toStdString();
+    EXPECT_FALSE(zip.LastErrorText().contains("pipe")) << zip.LastErrorText().toStdString();
+    EXPECT_FALSE(zip.LastErrorText().contains("dangling")) << zip.LastErrorText().toStdString();
+    EXPECT_TRUE(zip.ResultText().contains("named pipes, sockets or devices skipped (they hold no data): 1")) << zip.ResultText().toStdString();
     EXPECT_EQ(zip.LastActive(), now);
     const ArchiveListing listing = ListArchive(Target() + "Backup.zip");
     ASSERT_TRUE(listing.ok) << listing.message.toStdString();
-    EXPECT_EQ(listing.names, QStringList({"report.txt", "sub/", "sub/notes.txt"}));
+    EXPECT_EQ(listing.names, QStringList({"dangling.txt", "report.txt", "sub/", "sub/notes.txt"}));
 }
 
 TEST_F(ZipRunTest, TargetInsideTheSourceTakesNoArchivesOrLeftoversAsData) {

@@ -1,10 +1,12 @@
 #include "app/app_context.h"
 
+#include "app/data_folder_lock.h"
 #include "app/save_steps.h"
 #include "folderzip/folderzip_persistence.h"
 #include "folderzip/folderzip_task.h"
 #include "folderzip/folderzip_thread.h"
 #include "profiles/task_queue.h"
+#include "profiles/task_texts.h"
 #include "scheduler/cron_entry.h"
 #include "scheduler/schedule.h"
 #include "settings/save_settings.h"
@@ -51,7 +53,8 @@ TAppContext::TAppContext(TAppPaths paths) : fPaths(std::move(paths)), fEvents(st
     };
     fSchedule = std::make_unique<TSchedule>(std::move(hooks));
     TSaveHooks saveHooks;
-    saveHooks.PassAllowed = [this] { return !SettingsLocked && !AppClosing; };
+    saveHooks.PassAllowed = [this] { return !SettingsLocked && !ReadOnly && !AppClosing; };
+    saveHooks.WriterProblem = [this] { return fDataFolderLock ? fDataFolderLock->StillHeld() : QString(); };
     saveHooks.ApplyRequest = [this](IniDocument& ini, const TSaveTask& task) { ApplySaveRequest(ini, task, *this); };
     fSaver = std::make_unique<TSaveSettings>(fPaths.DataFolder, fPaths.SettingsFile(), std::move(saveHooks));
     fTaskQueue = std::make_unique<TTaskQueue>(*this);
@@ -82,6 +85,12 @@ TAppContext::~TAppContext() {
     ReleaseProfiles();
     std::erase(LiveContexts(), this);
     InstallCurrentLanguage();
+}
+
+void TAppContext::SetSettingsUnreadable(const QString& reason) {
+    fSettingsUnreadable = reason;
+    ReadOnly = true;
+    RunsRefused = FillPlaceholder(LngText(Lng::lng_MF_SettingsUnreadable), QLatin1StringView("%s"), reason);
 }
 
 TAppContext& TAppContext::Current() {

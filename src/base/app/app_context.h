@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class TDataFolderLock;
 class TSaveSettings;
 class TSchedule;
 class TTaskQueue;
@@ -52,6 +53,18 @@ public:
     QString SystemLanguage;
     // Set while the settings file is restored or reset: no save pass starts.
     bool SettingsLocked = false;
+    // This program only reads the settings (list, export): no save pass starts.
+    bool ReadOnly = false;
+
+    // The settings file could not be read whole at start (why, with its
+    // path): the program is a reader from then on, no save pass starts and
+    // no run. Empty while the settings are whole.
+    void SetSettingsUnreadable(const QString& reason);
+    const QString& SettingsUnreadable() const { return fSettingsUnreadable; }
+
+    // The data folder's lock this program holds (not owned; may be null): a
+    // save pass starts only while it is still the lock on the file there.
+    void SetDataFolderLock(TDataFolderLock* lock) { fDataFolderLock = lock; }
 
     // What the engine tells its subscribers; lives as long as the context.
     TEngineEvents& Events() override { return *fEvents; }
@@ -99,6 +112,8 @@ private:
     void ReleaseProfiles();
 
     TAppPaths fPaths;
+    QString fSettingsUnreadable;
+    TDataFolderLock* fDataFolderLock = nullptr;
     // Declared before every member that emits, so that it outlives them all.
     std::unique_ptr<TEngineEvents> fEvents;
     TUnattendedAnswers fUnattended;

@@ -1,10 +1,12 @@
 #include "app/instance_channel.h"
 
 #include "os/platform.h"
+#include "os/private_socket.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -18,11 +20,32 @@ QString InstanceChannelName(const QString& dataFolder) {
     const std::string user = os::CurrentUserKey();
     const QByteArray key = QByteArray::fromStdString(user) + '\n' + folder.toUtf8();
     const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24);
-    // A full path, so the server and its clients agree on it whatever the
-    // local socket defaults are; the user's key keeps users apart.
-    return QDir::tempPath() + QStringLiteral("/norvane-backup-") + QString::fromStdString(user) + QLatin1Char('-') +
-           QString::fromLatin1(digest);
+    // A full path in a folder of the user's own, so the server and its
+    // clients agree on it and no other user can take the name first.
+    const QString privateFolder = QString::fromStdString(os::PrivateSocketFolder("norvane-backup"));
+    if (privateFolder.isEmpty())
+        return QStringLiteral("norvane-backup-") + QString::fromStdString(user) + QLatin1Char('-') +
+               QString::fromLatin1(digest);
+    return privateFolder + QLatin1Char('/') + QString::fromLatin1(digest);
 }
+
+namespace {
+
+// The folder of a channel name that is a path; empty for a plain pipe name.
+std::string ChannelFolder(const QString& name) {
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? std::string() : QFile::encodeName(name.left(slash)).toStdString();
+}
+
+bool PeerIsThisUser(const QLocalSocket& socket, QString& error) {
+    std::string cause;
+    if (os::PeerIsThisUser(static_cast<std::intptr_t>(socket.socketDescriptor()), cause))
+        return true;
+    error = QString::fromStdString(cause);
+    return false;
+}
+
+} // namespace
 
 void TInstanceRequest::Answer(std::uint32_t result, const QByteArray& text) {
     if (fAnswered)
@@ -42,9 +65,32 @@ TInstanceServer::~TInstanceServer() { Close(); }
 
 bool TInstanceServer::Listen(const QString& name, QString& error) {
     Close();
+    const std::string folderProblem = os::EnsurePrivateFolder(ChannelFolder(name));
+    if (!folderProblem.empty()) {
+        error = QStringLiteral("the instance channel cannot be kept private: ") + QString::fromStdString(folderProblem);
+        return false;
+    }
+    // Only this user can put anything in the folder. A socket there that
+    // answers belongs to a running instance (one that lost its lock file,
+    // say) and is never taken over; one that does not answer is left by an
+    // instance that was killed.
+    const QFileInfo existing(name);
+    if (existing.exists() || existing.isSymLink()) {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(1000)) {
+            error = name + QStringLiteral(": another running instance answers on the instance channel");
+            return false;
+        }
+        QLocalServer::removeServer(name);
+        const QFileInfo left(name);
+        if (left.exists() || left.isSymLink()) {
+            error = name + QStringLiteral(": something that is not the instance channel is in the way");
+            return false;
+        }
+    }
     fServer = std::make_unique<QLocalServer>();
     fServer->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(name);
     if (!fServer->listen(name)) {
         error = name + QStringLiteral(": ") + fServer->errorString();
         fServer.reset();
@@ -59,6 +105,8 @@ void TInstanceServer::Close() {
         return;
     fServer->close();
     fServer.reset();
+    fPendingBytes = 0;
+    fWaitingConnections = 0;
 }
 
 bool TInstanceServer::IsListening() const { return fServer && fServer->isListening(); }
@@ -78,28 +126,53 @@ namespace {
 struct TConnection {
     TInstanceRecordReader reader;
     std::shared_ptr<TInstanceRequest> request;
+    qsizetype counted = 0; // of the server's pending bytes
 };
 
 } // namespace
 
 void TInstanceServer::Accept() {
     while (QLocalSocket* socket = fServer->nextPendingConnection()) {
+        QString refusal;
+        if (!PeerIsThisUser(*socket, refusal) || fWaitingConnections >= kMaxWaitingConnections) {
+            // Another user's program gets nothing, not even an answer; and
+            // connections that never send a request cannot pile up.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++fWaitingConnections;
         auto state = std::make_shared<TConnection>();
         auto* deadline = new QTimer(socket);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
         deadline->start(kIncompleteRecordMs);
-        connect(socket, &QLocalSocket::disconnected, socket, [socket, state] {
+        // What the connection holds unread counts against the total of all connections.
+        const auto recount = [this, state](qsizetype now) {
+            fPendingBytes += now - state->counted;
+            state->counted = now;
+        };
+        connect(socket, &QLocalSocket::disconnected, socket, [this, socket, state, recount] {
+            recount(0);
+            if (!state->request)
+                --fWaitingConnections;
             // A sender that leaves before its answer takes its runs with it.
             if (state->request && !state->request->Answered() && state->request->OnStop)
                 state->request->OnStop();
             socket->deleteLater();
         });
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket, state, deadline] {
-            state->reader.Feed(socket->readAll());
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket, state, deadline, recount] {
+            const QByteArray bytes = socket->readAll();
+            if (fPendingBytes + bytes.size() > kPendingBytesCap) {
+                socket->abort();
+                return;
+            }
+            state->reader.Feed(bytes);
+            recount(state->reader.Buffered());
             TInstanceRecord record;
             for (;;) {
                 const auto status = state->reader.Next(record);
+                recount(state->reader.Buffered());
                 if (status == TInstanceRecordReader::Status::NeedMore)
                     return;
                 if (status == TInstanceRecordReader::Status::Malformed) {
@@ -108,6 +181,7 @@ void TInstanceServer::Accept() {
                 }
                 if (!state->request) {
                     deadline->stop();
+                    --fWaitingConnections;
                     state->request = std::make_shared<TInstanceRequest>();
                     state->request->Record = record;
                     state->request->fSocket = socket;
@@ -124,22 +198,49 @@ void TInstanceServer::Accept() {
     }
 }
 
+bool InstanceAnswers(const QString& name) {
+    if (!os::CheckPrivateFolder(ChannelFolder(name)).empty())
+        return false;
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    QString notOurs;
+    return probe.waitForConnected(1000) && PeerIsThisUser(probe, notOurs);
+}
+
 std::optional<TInstanceRecord> SendToInstance(const QString& name, const TInstanceRecord& record, int connectWaitMs,
-                                              const std::function<bool()>& stopRequested) {
+                                              const std::function<bool()>& stopRequested, QString* error) {
+    const auto refuse = [error](const QString& why) -> std::optional<TInstanceRecord> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const std::string folder = ChannelFolder(name);
     QLocalSocket socket;
     const QDeadlineTimer connectDeadline(connectWaitMs);
     for (;;) {
+        // Whatever answers in a folder that is not this user's alone may be
+        // anyone: nothing is sent there, and no answer from there is believed.
+        // A folder not made yet belongs to an instance still starting.
+        if (const QFileInfo made(QFile::decodeName(QByteArray::fromStdString(folder)));
+            made.exists() || made.isSymLink()) {
+            const std::string problem = os::CheckPrivateFolder(folder);
+            if (!problem.empty())
+                return refuse(QStringLiteral("the instance channel is not private: ") +
+                              QString::fromStdString(problem));
+        }
         socket.connectToServer(name);
         if (socket.waitForConnected(std::max<qint64>(100, connectDeadline.remainingTime())))
             break;
         if (connectDeadline.hasExpired())
-            return std::nullopt;
+            return refuse(name + QStringLiteral(": no running instance answers on the instance channel"));
         socket.abort();
         QThread::msleep(100);
     }
+    if (QString why; !PeerIsThisUser(socket, why))
+        return refuse(name + QStringLiteral(": ") + why);
     socket.write(EncodeInstanceRecord(record));
     if (!socket.waitForBytesWritten(10000))
-        return std::nullopt;
+        return refuse(name + QStringLiteral(": the running instance does not read its channel"));
     TInstanceRecordReader reader;
     bool stopSent = false;
     for (;;) {
@@ -153,10 +254,11 @@ std::optional<TInstanceRecord> SendToInstance(const QString& name, const TInstan
         TInstanceRecord answer;
         switch (reader.Next(answer)) {
         case TInstanceRecordReader::Status::Complete: return answer;
-        case TInstanceRecordReader::Status::Malformed: return std::nullopt;
+        case TInstanceRecordReader::Status::Malformed:
+            return refuse(name + QStringLiteral(": the running instance answered with something unreadable"));
         case TInstanceRecordReader::Status::NeedMore: break;
         }
         if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0)
-            return std::nullopt;
+            return refuse(name + QStringLiteral(": the running instance went away before it answered"));
     }
 }

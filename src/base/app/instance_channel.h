@@ -14,8 +14,8 @@ class QLocalServer;
 class QLocalSocket;
 
 // The local socket of the running instance: one per user and data folder.
-// Its full path (in the temporary folder) is derived from the user's id and
-// the data folder's absolute path.
+// Its full path, in a folder of the user's own (see os/private_socket.h), is
+// derived from the user's id and the data folder's absolute path.
 QString InstanceChannelName(const QString& dataFolder);
 
 // One request that arrived, with the way back to its sender. Answer may be
@@ -37,8 +37,11 @@ private:
 };
 
 // Listens on the channel and hands every well-formed request to the handler.
-// A connection that sends anything else, or no whole record within 30
-// seconds, is dropped without effect. Main thread.
+// A connection from another user's program, one that sends anything else,
+// or no whole record within 30 seconds, is dropped without effect; so are
+// connections beyond a fixed number still waiting for their request, and
+// any that would take the bytes held for all of them past a fixed total.
+// Main thread.
 class TInstanceServer : public QObject {
     Q_OBJECT
 public:
@@ -47,8 +50,10 @@ public:
     explicit TInstanceServer(THandler handler, QObject* parent = nullptr);
     ~TInstanceServer() override;
 
-    // The caller holds the data folder's lock, so a socket left at the name
-    // belongs to an instance that was killed: it is removed first.
+    // Makes the channel's folder private (or finds it so) and listens. A
+    // socket left at the name is removed when nothing answers there (its
+    // instance was killed); when something does, or the folder is not the
+    // user's alone, nothing listens and error says why.
     bool Listen(const QString& name, QString& error);
     void Close();
     bool IsListening() const;
@@ -56,18 +61,31 @@ public:
     bool AnswersInFlight() const;
 
     static constexpr int kIncompleteRecordMs = 30000;
+    static constexpr int kMaxWaitingConnections = 64;
+    static constexpr qsizetype kPendingBytesCap = 4 * (qsizetype{kInstanceRecordMaxData} + 8);
 
 private:
     void Accept();
 
     THandler fHandler;
     std::unique_ptr<QLocalServer> fServer;
+    // Connections without their request yet, and the bytes all connections hold unread.
+    int fWaitingConnections = 0;
+    qsizetype fPendingBytes = 0;
 };
+
+// Whether a running instance of this user answers on the channel now. The
+// lock file can be deleted or replaced under a running instance, so a start
+// that takes the lock asks the channel too before it acts as the holder.
+bool InstanceAnswers(const QString& name);
 
 // The sending side, blocking: connects (trying again until connectWaitMs
 // has passed, for an instance that is still starting), sends the record and
 // waits for the answer. stopRequested is polled while waiting; once it holds
-// a kInstanceCliStop record is sent and the wait goes on. Empty when no
-// instance could be reached or it went away before answering.
+// a kInstanceCliStop record is sent and the wait goes on. Empty, with error
+// set when given, when no instance could be reached, it went away before
+// answering, or the channel is not the user's own: a folder open to others
+// or a program of another user at the other end gets nothing sent.
 std::optional<TInstanceRecord> SendToInstance(const QString& name, const TInstanceRecord& record, int connectWaitMs,
-                                              const std::function<bool()>& stopRequested = {});
+                                              const std::function<bool()>& stopRequested = {},
+                                              QString* error = nullptr);

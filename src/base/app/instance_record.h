@@ -25,6 +25,10 @@ enum TInstanceKind : std::uint32_t {
     kInstanceCliDelete = 7,   // norvane-backup-cli delete: JSON {uids}
 };
 
+// The answer to kInstanceShow of an instance that has no window to show
+// (the command-line tool's serve).
+inline constexpr std::uint32_t kInstanceNoWindow = 2;
+
 inline constexpr std::uint32_t kInstanceRecordMaxData = 1u << 20;
 
 QByteArray EncodeInstanceRecord(const TInstanceRecord& record);
@@ -35,6 +39,8 @@ public:
     enum class Status { NeedMore, Complete, Malformed };
     // Appends bytes to what has arrived.
     void Feed(const QByteArray& bytes) { fBuffer += bytes; }
+    // The bytes fed and not yet taken off as records.
+    qsizetype Buffered() const { return fBuffer.size(); }
     // Complete: record holds the next record, taken off the stream. Malformed:
     // the stream cannot be read on (a size beyond the limit, a missing closing
     // zero, a zero byte inside the text, text that is not UTF-8).

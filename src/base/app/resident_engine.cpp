@@ -46,8 +46,10 @@ void TResidentEngine::StartAfterLoading() {
     TSchedule& schedule = fContext.Schedule();
     schedule.BeginBoot(fContext.Options.DelayedStart);
     // The loader only makes the entries: the command-line tool's one-off
-    // runs load the same schedule and must not fire it.
-    schedule.ArmAll(true);
+    // runs load the same schedule and must not fire it. Settings that could
+    // not be read whole start nothing at all.
+    if (fContext.RunsRefused.isEmpty())
+        schedule.ArmAll(true);
     fDayRestart->CreateDayRestartCron();
     fContext.UpdateAllHaveCron();
     ApplyTaskPriority();
@@ -113,13 +115,21 @@ void TResidentEngine::HandleRequest(const std::shared_ptr<TInstanceRequest>& req
     }
     switch (request->Record.Kind) {
     case kInstanceShow: {
-        const bool shown = !(fHooks.EditorOpen && fHooks.EditorOpen()) && fHooks.ShowOrToggle && fHooks.ShowOrToggle();
+        // The desktop program started while serve holds the folder learns
+        // that there is no window here, and can offer to take over.
+        if (!fHooks.ShowOrToggle) {
+            request->Answer(kInstanceNoWindow);
+            return;
+        }
+        const bool shown = !(fHooks.EditorOpen && fHooks.EditorOpen()) && fHooks.ShowOrToggle();
         request->Answer(shown ? 1 : 0);
         return;
     }
-    case kInstanceCommandLine:
-        ExecuteCommandLine(QString::fromUtf8(request->Record.Text), [request] { request->Answer(0); });
+    case kInstanceCommandLine: {
+        const std::uint32_t answer = fHooks.ShowOrToggle ? 0 : kInstanceNoWindow;
+        ExecuteCommandLine(QString::fromUtf8(request->Record.Text), [request, answer] { request->Answer(answer); });
         return;
+    }
     case kInstanceCliRuns: RunForTool(request); return;
     case kInstanceCliImport:
     case kInstanceCliDelete: ChangeProfilesForTool(request); return;
@@ -128,6 +138,11 @@ void TResidentEngine::HandleRequest(const std::shared_ptr<TInstanceRequest>& req
 }
 
 void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& request) {
+    if (!fContext.RunsRefused.isEmpty()) {
+        request->Answer(kToolExitError, EncodeToolAnswer({}, QStringLiteral("nothing was run: %1\n")
+                                                                 .arg(fContext.SettingsUnreadable())));
+        return;
+    }
     const QJsonObject ask = QJsonDocument::fromJson(request->Record.Text).object();
     const bool onlyScan = ask.value(QStringLiteral("onlyScan")).toBool();
     const bool entries = ask.value(QStringLiteral("entries")).toBool();
@@ -182,17 +197,26 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
                     ran.push_back(profile);
             bool anyError = false;
             const QString report = RunReport(ran, entries, anyError);
+            // Results that could not be saved make the run a failure, as locally.
+            const QString& unsaved = fContext.Saver().LastPassError();
             // Runs stopped because the instance closes count as interrupted, as a stopped local run does.
-            const std::uint32_t status = *stopped || fShutDown ? kToolExitInterrupted
-                                         : anyError                ? kToolExitError
-                                                                   : kToolExitOk;
-            request->Answer(status, EncodeToolAnswer(report, {}));
+            const std::uint32_t status = *stopped || fShutDown          ? kToolExitInterrupted
+                                         : anyError || !unsaved.isEmpty() ? kToolExitError
+                                                                           : kToolExitOk;
+            request->Answer(status,
+                            EncodeToolAnswer(report, unsaved.isEmpty() ? QString() : unsaved + QLatin1Char('\n')));
             --fPendingToolRuns;
         });
     });
 }
 
 void TResidentEngine::ChangeProfilesForTool(const std::shared_ptr<TInstanceRequest>& request) {
+    // Settings read only in part are never written: a change could not be kept.
+    if (!fContext.RunsRefused.isEmpty()) {
+        request->Answer(kToolExitError, EncodeToolAnswer({}, QStringLiteral("nothing was changed: %1\n")
+                                                                 .arg(fContext.SettingsUnreadable())));
+        return;
+    }
     TToolAnswer answer;
     if (request->Record.Kind == kInstanceCliImport) {
         QByteArray file;

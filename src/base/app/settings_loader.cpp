@@ -8,16 +8,15 @@
 #include "scripts/script_persistence.h"
 #include "settings/global_options.h"
 #include "settings/save_settings.h"
+#include "settings/settings_file.h"
 #include "sync/sync_persistence.h"
 #include "zip/zip_persistence.h"
 
-#include <QFile>
-
 IniDocument ReadSettingsFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const TSettingsFileRead read = ReadSettingsBytes(path);
+    if (read.state != TSettingsFileRead::State::Read)
         return {};
-    return IniDocument::FromBytes(file.readAll());
+    return IniDocument::FromBytes(read.bytes);
 }
 
 void LoadSync(TAppContext& context, const IniDocument& ini) { SyncProfileKind().Load(ini, context); }
@@ -42,15 +41,29 @@ void LoadSettings(TAppContext& context, const IniDocument& ini) {
     LoadMainSection(ini, context.Options, context.Saver().fPosition);
 }
 
-void LoadAllSettings(TAppContext& context) {
-    const IniDocument ini = ReadSettingsFile(context.Paths().SettingsFile());
+QString LoadAllSettings(TAppContext& context) {
+    const TSettingsFileRead read = ReadSettingsBytes(context.Paths().SettingsFile());
+    const IniDocument ini = IniDocument::FromBytes(read.bytes);
     LoadSettings(context, ini);
     if (context.SystemLanguage.isEmpty())
         context.SystemLanguage = DetectSystemLanguage();
     ChooseLanguageAtStart(context.Language, context.Paths().LangFolder, context.SystemLanguage,
                           context.Options.Language, context.Options.LanguageLocal);
+    // Said in the language just chosen; before any profile exists.
+    if (read.state == TSettingsFileRead::State::Failed)
+        context.SetSettingsUnreadable(read.error);
     context.ProfileKinds().LoadAll(ini, context);
     LoadScripts(context, ini);
-    LoadCrons(context.Schedule(), ini, context.Paths().SettingsFile());
+    if (LoadCrons(context.Schedule(), ini))
+        context.Saver().AddNewTask(TSaveSetType::stCrone);
     context.UpdateAllHaveCron();
+    return read.error;
+}
+
+void ChooseLanguageFromSettings(TLanguage& language, const TAppPaths& paths) {
+    TGlobalOptions options;
+    QStringList order;
+    LoadMainSection(ReadSettingsFile(paths.SettingsFile()), options, order);
+    ChooseLanguageAtStart(language, paths.LangFolder, DetectSystemLanguage(), options.Language,
+                          options.LanguageLocal);
 }

@@ -5,9 +5,12 @@
 #include <QString>
 
 class TAppContext;
+class TLanguage;
+struct TAppPaths;
 
 // Reads the settings file into memory; a missing or unreadable file gives an
-// empty document (every loader then keeps its defaults).
+// empty document (every loader then keeps its defaults). For what was read
+// and why it failed, see ReadSettingsBytes.
 IniDocument ReadSettingsFile(const QString& path);
 
 // One kind's profiles from its list section, made in this context's profile
@@ -27,4 +30,17 @@ void LoadSettings(TAppContext& context, const IniDocument& ini);
 // profiles of each registered kind in registration order (sync, zip, folder
 // zip), the scripts, the schedule. A family that meets an error stops there
 // and keeps what it has read; the next goes on.
-void LoadAllSettings(TAppContext& context);
+//
+// A settings file that cannot be read whole (a read error part-way, a
+// folder in its place, no right to read it) is never taken for a shorter or
+// empty one: what could be read is loaded for show, the context becomes a
+// reader (SetSettingsUnreadable: no save pass, no run) and the reason is
+// returned. Empty when the file was read whole or is missing.
+//
+// Schedule entries of profiles that no longer exist are left out, and the
+// next save pass of a writer rewrites the schedule without them.
+QString LoadAllSettings(TAppContext& context);
+
+// The language the settings file chooses, with nothing else loaded or
+// written: what a start says before it holds the data folder.
+void ChooseLanguageFromSettings(TLanguage& language, const TAppPaths& paths);

@@ -166,6 +166,10 @@ void WriteWaitingRequests(TAppContext& context, QObject* owner, std::function<vo
 }
 
 QString NotSavedText(const TAppContext& context) {
-    return QStringLiteral("the settings could not be written to %1; the change is not saved\n")
-        .arg(QDir::toNativeSeparators(context.Paths().SettingsFile()));
+    QString text = QStringLiteral("the settings could not be written to %1; the change is not saved")
+                       .arg(QDir::toNativeSeparators(context.Paths().SettingsFile()));
+    // The pass's own reason, when it gave one (a read error, a lost lock).
+    if (const QString& cause = context.Saver().LastPassError(); !cause.isEmpty())
+        text += QStringLiteral(" (") + cause + QLatin1Char(')');
+    return text + QLatin1Char('\n');
 }

@@ -20,7 +20,10 @@ inline constexpr char kSeparator =
 
 bool IsSeparator(char c);
 
-enum class FileKind { Missing, File, Folder, Other };
+// Other: a named pipe, socket or device, which holds no data to archive.
+// DanglingLink: a symbolic link whose target cannot be reached; it is
+// archived as the link itself.
+enum class FileKind { Missing, File, Folder, Other, DanglingLink };
 
 // What the writer needs to know about one file or folder. Symbolic links are
 // followed: a link to a file reads as that file.
@@ -59,6 +62,10 @@ struct FolderItem {
 // The entries of a folder without "." and "..", unsorted. Returns false with
 // error set when the folder cannot be listed.
 bool ListFolder(const std::string& folder, std::vector<FolderItem>& items, std::string& error);
+
+// The target a symbolic link names, as stored in the link (bytes). False
+// with error set when path is no link or cannot be read.
+bool ReadLinkTarget(const std::string& path, std::string& target, std::string& error);
 
 // Local broken-down time of t; false when it cannot be converted.
 bool ToLocalTime(std::time_t t, std::tm& out);

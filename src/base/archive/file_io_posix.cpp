@@ -79,12 +79,12 @@ FileFacts FactsFromStat(const struct stat& st, bool isLink, const std::string& n
     return facts;
 }
 
-// A link whose target cannot be reached still counts as a file: it is
-// selected like one and then reported as unreadable.
-FileFacts DanglingLinkFacts(const std::string& name) {
-    FileFacts facts;
-    facts.kind = FileKind::File;
-    facts.isLink = true;
+// A link whose target cannot be reached is archived as the link: its own
+// type, permissions and time, as lstat gives them.
+FileFacts DanglingLinkFacts(const struct stat& link, const std::string& name) {
+    FileFacts facts = FactsFromStat(link, true, name);
+    facts.kind = FileKind::DanglingLink;
+    facts.size = 0; // the link's data is its target, read when it is stored
     facts.dosAttributes = os::kAttrArchive | (!name.empty() && name[0] == '.' ? os::kAttrHidden : 0);
     return facts;
 }
@@ -120,7 +120,9 @@ const std::uint8_t kZipHostSystem = 3;
 
 std::uint32_t ZipExternalAttributes(const FileFacts& facts, bool isFolder) {
     std::uint32_t mode = facts.unixMode;
-    if ((mode & S_IFMT) != S_IFREG && (mode & S_IFMT) != S_IFDIR)
+    // A link entry keeps the link type: readers restore it as a link.
+    const bool linkEntry = !isFolder && facts.kind == FileKind::DanglingLink && (mode & S_IFMT) == S_IFLNK;
+    if (!linkEntry && (mode & S_IFMT) != S_IFREG && (mode & S_IFMT) != S_IFDIR)
         mode = isFolder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
     std::uint32_t dos = facts.dosAttributes ? facts.dosAttributes : (isFolder ? os::kAttrDirectory : os::kAttrArchive);
     return (mode << 16) | (dos & 0xFF);
@@ -135,7 +137,7 @@ FileFacts QueryFile(const std::string& path) {
         return FactsFromStat(link, false, NameOf(path));
     struct stat target {};
     if (StatPath(path, target, true) != 0)
-        return DanglingLinkFacts(NameOf(path));
+        return DanglingLinkFacts(link, NameOf(path));
     return FactsFromStat(target, true, NameOf(path));
 }
 
@@ -166,14 +168,36 @@ bool ListFolder(const std::string& folder, std::vector<FolderItem>& items, std::
             isLink = S_ISLNK(st.st_mode);
         }
         if (::fstatat(dirFd, name.c_str(), &st, 0) != 0) {
-            if (isLink)
-                items.push_back({name, DanglingLinkFacts(name)});
+            if (isLink && ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                items.push_back({name, DanglingLinkFacts(st, name)});
             continue;
         }
         items.push_back({name, FactsFromStat(st, isLink, name)});
     }
     ::closedir(dir);
     return true;
+}
+
+bool ReadLinkTarget(const std::string& path, std::string& target, std::string& error) {
+    // The parent reached as the other calls reach it (also past PATH_MAX).
+    const os::posix::PathAt at(path, LinksOnTheWay::Followed);
+    if (!at.ok()) {
+        error = Describe("cannot read the link", path, at.error());
+        return false;
+    }
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(at.dir(), at.name(), buffer.data(), buffer.size());
+        if (n < 0) {
+            error = Describe("cannot read the link", path, errno);
+            return false;
+        }
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            target.assign(buffer.data(), static_cast<std::size_t>(n));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 bool ToLocalTime(std::time_t t, std::tm& out) { return ::localtime_r(&t, &out) != nullptr; }

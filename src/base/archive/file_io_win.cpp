@@ -135,6 +135,13 @@ bool ListFolder(const std::string& folder, std::vector<FolderItem>& items, std::
     return true;
 }
 
+// A link whose target cannot be reached is reported as an unreadable file
+// here (see LinkTargetFacts), so no link is ever stored as a link.
+bool ReadLinkTarget(const std::string& path, std::string&, std::string& error) {
+    error = "cannot read the link '" + path + "': links are archived by what they lead to";
+    return false;
+}
+
 bool ToLocalTime(std::time_t t, std::tm& out) { return localtime_s(&out, &t) == 0; }
 
 InputFile::~InputFile() { Close(); }

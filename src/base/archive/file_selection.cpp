@@ -3,6 +3,7 @@
 #include "archive/archive_output.h"
 #include "archive/set_swap.h"
 #include "archive/writer_leftovers.h"
+#include "os/utf8.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -303,19 +304,9 @@ EncodedName EncodeStoredName(const std::string& name) {
         ascii = ascii && (static_cast<unsigned char>(c) < 0x80);
     if (ascii)
         return {name, false};
-    // Validate UTF-8: lead byte, then the right number of continuation bytes.
-    std::size_t i = 0;
-    while (i < name.size()) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 9;
-        if (extra == 9 || (extra == 1 && c < 0xC2) || i + extra >= name.size() + (extra ? 0 : 1))
-            return {name, false};
-        for (std::size_t k = 1; k <= extra; ++k)
-            if (!IsContinuationByte(name[i + k]))
-                return {name, false};
-        i += extra + 1;
-    }
-    return {name, true};
+    // Bytes that are not UTF-8 keep no flag: a reader on the same kind of
+    // system writes them back as they are.
+    return {name, os::IsValidUtf8(name)};
 }
 
 std::vector<SelectedItem> SelectFiles(const SelectionRules& rules, const FolderFailureHandler& onFolderFailure,

@@ -29,7 +29,8 @@ struct EncodedName {
     bool utf8Flag = false;
 };
 // ASCII names are stored as they are; other valid UTF-8 names carry the UTF-8
-// flag; anything else is stored as raw bytes without it.
+// flag; anything else is stored as its bytes without it (host Unix), which
+// unzip on Linux restores byte for byte.
 EncodedName EncodeStoredName(const std::string& name);
 
 struct SelectedItem {

@@ -15,22 +15,6 @@ std::size_t SequenceLength(const std::string& bytes, std::size_t i) {
 
 } // namespace
 
-bool IsValidUtf8(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t length = SequenceLength(bytes, i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-std::string StoredNameProblem(const std::string& storedName) {
-    if (!IsValidUtf8(storedName))
-        return "the name is not valid UTF-8, so ZIP readers would restore it under another name";
-    return {};
-}
-
 std::string ShownName(const std::string& bytes) {
     std::string shown;
     shown.reserve(bytes.size());

@@ -152,15 +152,16 @@ public:
                 ++fTotalFiles;
             }
         for (const SelectedItem& item : items) {
-            const std::string nameProblem = StoredNameProblem(item.storedName);
             if (!item.leftOutCause.empty()) {
                 LeaveOut(item, TZWLeftOutReason::lrLoop, item.leftOutCause);
-            } else if (!nameProblem.empty()) {
-                LeaveOut(item, TZWLeftOutReason::lrName, nameProblem);
-                if (!item.isFolder)
-                    fFinishedBytes += item.facts.size;
+            } else if (item.facts.kind == FileKind::Other) {
+                // A named pipe, socket or device has no content to keep:
+                // skipped by design, not a file that failed.
+                fWriter.fSkipped.push_back(item.path);
             } else if (item.isFolder) {
                 QueueFolder(item);
+            } else if (item.facts.kind == FileKind::DanglingLink) {
+                AddLink(item);
             } else {
                 AddFile(item);
             }
@@ -229,6 +230,33 @@ private:
         Active& entry = fActive.emplace_back();
         entry.item = &item;
         entry.record = RecordFor(item);
+        entry.readingDone = true;
+    }
+
+    // A link that leads nowhere is stored as the link: an entry with the
+    // link's mode whose data is its target, which readers restore as a link.
+    void AddLink(const SelectedItem& item) {
+        std::string target;
+        for (;;) {
+            std::string error;
+            if (ReadLinkTarget(item.path, target, error))
+                break;
+            if (AskFailure(item.path, 0, kErrorRead, error) == TZWAction::fxaRetry)
+                continue;
+            LeaveOut(item, TZWLeftOutReason::lrUnreadable, error);
+            return;
+        }
+        // The buffer first: taking one may write out earlier entries, which
+        // must not meet this one without its data.
+        CompressJob* job = TakeFreeJob();
+        job->input.assign(target.begin(), target.end());
+        job->inputSize = target.size();
+        job->dictionary.clear();
+        job->finish = true;
+        Active& entry = fActive.emplace_back();
+        entry.item = &item;
+        entry.record = RecordFor(item);
+        Submit(entry, job);
         entry.readingDone = true;
     }
 
@@ -514,6 +542,7 @@ void TZipWriter::OpenArchive(TZWOpenMode) {
     fWrittenFiles.clear();
     fWrittenEntryCount = 0;
     fLeftOut.clear();
+    fSkipped.clear();
     fOpenFileName = fFileName;
     if (fInMemory)
         fOutput = std::make_unique<ArchiveOutput>(fFileName);

@@ -137,6 +137,9 @@ public:
     // last one) does not hold, in the order met, each with its reason and a
     // message; cleared by OpenArchive.
     const std::vector<TZWLeftOutFile>& LeftOutFiles() const { return fLeftOut; }
+    // The selected named pipes, sockets and devices, which hold no data and
+    // are skipped without being an error; cleared by OpenArchive.
+    const std::vector<std::string>& SkippedFiles() const { return fSkipped; }
 
 private:
     class Run;
@@ -151,4 +154,5 @@ private:
     std::vector<std::string> fWrittenFiles;
     std::uint64_t fWrittenEntryCount = 0;
     std::vector<TZWLeftOutFile> fLeftOut;
+    std::vector<std::string> fSkipped;
 };

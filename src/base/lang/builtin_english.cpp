@@ -208,6 +208,16 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_FileOp_Failures, "Not everything could be done:"},
     {Lng::lng_AboutForm_Beta, " beta"},
     {Lng::lng_SetF_txtSizeUnitMB, " MB"},
+    {Lng::lng_MF_SettingsUnreadable, "Backup.ini could not be read completely: %s\nUntil it is started again with a file it can read, the program only shows what it read: it runs and saves nothing."},
+    {Lng::lng_MF_SettingsNotSaved, "The settings could not be saved: %s"},
+    {Lng::lng_MF_ServiceHoldsFolder, "Norvane Backup runs as a service without a window (serve) for %s\nStop the service and open the window? Its runs end as Stop ends them."},
+    {Lng::lng_MF_btnStopService, "Stop service"},
+    {Lng::lng_MF_btnLeaveService, "Leave it"},
+    {Lng::lng_MF_ServiceDidNotStop, "The service did not let go of the data folder, so the window cannot open: %s"},
+    {Lng::lng_MF_InstanceNoAnswer, "Norvane Backup already runs for this data folder but does not answer: %s"},
+    {Lng::lng_MF_CannotHoldFolder, "Norvane Backup cannot start: %s"},
+    {Lng::lng_Global_SkippedSpecial, "named pipes, sockets or devices skipped (they hold no data): %d"},
+    {Lng::lng_Global_AutorunRefused, "The program cannot start with the system: its path is not valid UTF-8, which a start-up entry cannot hold."},
 };
 
 const TBuiltinText kEnglishLibraryTexts[] = {

@@ -206,6 +206,16 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_FileOp_Failures, "Выполнено не всё:"},
     {Lng::lng_AboutForm_Beta, " бета"},
     {Lng::lng_SetF_txtSizeUnitMB, " МБ"},
+    {Lng::lng_MF_SettingsUnreadable, "Не удалось полностью прочитать Backup.ini: %s\nДо запуска с читаемым файлом программа только показывает прочитанное: задания не запускаются, ничего не сохраняется."},
+    {Lng::lng_MF_SettingsNotSaved, "Не удалось сохранить настройки: %s"},
+    {Lng::lng_MF_ServiceHoldsFolder, "Norvane Backup работает как служба без окна (serve) с папкой %s\nОстановить службу и открыть окно? Её задания прервутся, как по команде «Остановить»."},
+    {Lng::lng_MF_btnStopService, "Остановить"},
+    {Lng::lng_MF_btnLeaveService, "Не трогать"},
+    {Lng::lng_MF_ServiceDidNotStop, "Служба не освободила папку данных, поэтому окно открыть нельзя: %s"},
+    {Lng::lng_MF_InstanceNoAnswer, "Norvane Backup уже работает с этой папкой данных, но не отвечает: %s"},
+    {Lng::lng_MF_CannotHoldFolder, "Norvane Backup не может запуститься: %s"},
+    {Lng::lng_Global_SkippedSpecial, "пропущено каналов, сокетов и устройств (в них нет данных): %d"},
+    {Lng::lng_Global_AutorunRefused, "Программу нельзя запускать вместе с системой: её путь не в кодировке UTF-8, а запись автозапуска может хранить только такой путь."},
 };
 
 const TBuiltinText kRussianLibraryTexts[] = {

@@ -424,6 +424,16 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("AboutForm", lng_AboutForm_Beta),
     LNG_VARIABLE("lib_lng_Update", lib_lng_Update_NoAddress),
     LNG_VARIABLE("lng_SetF", lng_SetF_txtSizeUnitMB),
+    LNG_VARIABLE("MainForm", lng_MF_SettingsUnreadable),
+    LNG_VARIABLE("MainForm", lng_MF_SettingsNotSaved),
+    LNG_VARIABLE("MainForm", lng_MF_ServiceHoldsFolder),
+    LNG_VARIABLE("MainForm", lng_MF_btnStopService),
+    LNG_VARIABLE("MainForm", lng_MF_btnLeaveService),
+    LNG_VARIABLE("MainForm", lng_MF_ServiceDidNotStop),
+    LNG_VARIABLE("MainForm", lng_MF_InstanceNoAnswer),
+    LNG_VARIABLE("MainForm", lng_MF_CannotHoldFolder),
+    LNG_VARIABLE("Global", lng_Global_SkippedSpecial),
+    LNG_VARIABLE("Global", lng_Global_AutorunRefused),
 }};
 
 #undef LNG_VARIABLE

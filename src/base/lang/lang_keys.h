@@ -469,6 +469,18 @@ enum class Lng : int {
     lib_lng_Update_NoAddress,
     // [lng_SetF]
     lng_SetF_txtSizeUnitMB,
+    // Texts for a settings file that cannot be read or saved, the running
+    // service, skipped special files and a refused start-up entry.
+    lng_MF_SettingsUnreadable,
+    lng_MF_SettingsNotSaved,
+    lng_MF_ServiceHoldsFolder,
+    lng_MF_btnStopService,
+    lng_MF_btnLeaveService,
+    lng_MF_ServiceDidNotStop,
+    lng_MF_InstanceNoAnswer,
+    lng_MF_CannotHoldFolder,
+    lng_Global_SkippedSpecial,
+    lng_Global_AutorunRefused,
 
     Count
 };

@@ -18,8 +18,13 @@ std::string AutorunCommand(const std::string& program, const std::string& argume
 // The command of the entry; nothing when there is no entry or it is switched off.
 std::optional<std::string> ReadAutorunCommand(const std::string& name);
 
-// Creates or replaces the entry; false when it cannot be written.
-bool WriteAutorunCommand(const std::string& name, const std::string& command);
+// Creates or replaces the entry; false when it cannot be written, or the
+// command cannot be written so (a desktop entry holds UTF-8 text only, so a
+// program path of other bytes cannot be named in it); error says why.
+bool WriteAutorunCommand(const std::string& name, const std::string& command, std::string& error);
+
+// Whether the entry can name this command at all (see WriteAutorunCommand).
+bool AutorunCanHold(const std::string& command);
 
 // Deletes the entry if it exists; false when it exists and cannot be deleted.
 bool RemoveAutorun(const std::string& name);

@@ -22,6 +22,13 @@ public:
     // waiting. Held: another process holds it. Failed: the file cannot be
     // opened or locked; error says why (path and system error text).
     Result TryLock(const std::string& path, std::string& error);
+    // Whether the lock held is still the one on the file at path. The file
+    // can be deleted or replaced under a holder, and a new file there could
+    // be locked by someone else: Taken when the same file is still there or
+    // the file now there was locked afresh, Held when another process holds
+    // the file now there (this lock is then no longer held), Failed when it
+    // cannot be told or locked.
+    Result Recheck(const std::string& path, std::string& error);
     bool IsLocked() const { return fHandle != kNoHandle; }
     void Unlock();
 

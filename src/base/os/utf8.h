@@ -1,7 +1,8 @@
 #pragma once
 
-// Strict UTF-8 decoding of one sequence, shared by the path codec and the
-// archive's name checks so that both agree on what "valid" means.
+// Strict UTF-8 decoding of one sequence, shared by the path codec, the
+// archive's stored names and the start-up entry so that all agree on what
+// "valid" means.
 
 #include <cstddef>
 #include <string_view>
@@ -46,6 +47,18 @@ inline std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t at, ch
     if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
         return 0;
     return length;
+}
+
+// Whether all of bytes is valid UTF-8 by the rule above.
+inline bool IsValidUtf8(std::string_view bytes) {
+    char32_t value = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = Utf8SequenceLength(bytes, at, value);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
 }
 
 } // namespace os

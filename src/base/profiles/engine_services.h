@@ -2,6 +2,8 @@
 
 #include "profiles/profile_uid.h"
 
+#include <QString>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -23,6 +25,10 @@ public:
     // Set when the program closes: nothing more is shown and no run starts.
     // Read on the main thread and, by the settings writer's check, before a pass.
     std::atomic<bool> AppClosing{false};
+    // Why no run may start, empty while runs may: the settings could not be
+    // read whole at start, so what was read is only shown (a cut value could
+    // name another folder). Main thread.
+    QString RunsRefused;
 
     // Tests only: called on the worker with the files of each finished
     // temporary archive before it is read back and put in place, to damage

@@ -1,5 +1,6 @@
 #include "profiles/task_queue.h"
 
+#include "lang/language.h"
 #include "profiles/backup_profile.h"
 #include "profiles/engine_events.h"
 #include "profiles/engine_services.h"
@@ -74,6 +75,11 @@ void TTaskQueue::SetEngineStart(TBackupClass kind, TEngineStart start) {
 
 void TTaskQueue::RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList,
                          TDeletionConsent consent) {
+    if (!fServices.RunsRefused.isEmpty()) {
+        emit fServices.Events().notify(LngText(Lng::lib_lng_Dlg_Title_Warning), fServices.RunsRefused,
+                                       TNotifyKind::nkWarning);
+        return;
+    }
     if (!profile.Task().PrepareRun(nOnlyScan))
         return;
     fTasks.push_back(std::make_unique<TBackupTask>(*this, profile, nOnlyScan, nList, consent));

@@ -12,6 +12,8 @@ namespace {
 
 constexpr qint64 kMsPerDay = 86400000;
 constexpr qint64 kDelayedStartMs = 300000;
+// How far the clock may have been set back for the slots fired before to stand.
+constexpr TDateTime kClockSetBackDays = 7;
 
 TDaysRepeat WeekdayOf(TDateTime date) { return static_cast<TDaysRepeat>(DecodeDateTime(date).dayOfWeek - 1); }
 
@@ -153,12 +155,18 @@ void TLumo_Crone::ComputeNextTime() {
         pActionDateTime = now;
         return;
     }
-    // A last firing in the future (the clock was set back) counts as
-    // yesterday's, or the entry would stay silent until that day came again.
-    const TDateTime start = pLastAction == 0 ? now - 9 : pLastAction > now ? now - 1 : pLastAction;
+    // A last firing in the future means the clock was set back. Within a
+    // week, the slots up to that firing have fired and never fire again; a
+    // firing further ahead was made by a clock that was wrong then, and
+    // counts as yesterday's, or the entry would stay silent until that day.
+    const bool setBack = pLastAction > now;
+    const bool firedSlotsStand = setBack && pLastAction - now <= kClockSetBackDays;
+    const TDateTime start = pLastAction == 0 ? now - 9 : setBack ? now - 1 : pLastAction;
     for (int d = 1;; ++d) {
         const TDateTime slot = slotOf(start + d);
         if (!pDailyRepeat.Contains(WeekdayOf(slot)))
+            continue;
+        if (firedSlotsStand && slot <= pLastAction)
             continue;
         const bool past = now > slot;
         if (past && !pExpiredCron)

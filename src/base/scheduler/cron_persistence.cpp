@@ -1,16 +1,12 @@
 #include "scheduler/cron_persistence.h"
 
 #include "ini/ini_values.h"
-#include "os/platform.h"
 #include "scheduler/cron_entry.h"
 #include "scheduler/schedule.h"
 #include "util/stamp_uid.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <exception>
-#include <string>
 
 namespace {
 
@@ -26,28 +22,6 @@ const QString kDaysRepeatTime = QStringLiteral("DaysRepeatTime");
 
 constexpr int kMinIntervalMinutes = 1;
 constexpr int kMaxIntervalMinutes = 1440;
-
-// Takes the keys of entries whose profile is gone out of the file on disk.
-// The file is read afresh and left alone when it cannot be read.
-void RemoveOrphanEntries(const TSchedule& schedule, const QString& path, const QStringList& keys) {
-    if (keys.isEmpty())
-        return;
-    const TScheduleSectionNames sectionNames(schedule);
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
-    IniDocument ini = IniDocument::FromBytes(file.readAll());
-    file.close();
-    for (const QString& key : keys) {
-        ini.DeleteKey(kCronList, key);
-        if (sectionNames.Allows(key) && ini.HasSection(key))
-            ini.EraseSection(key);
-    }
-    const QByteArray bytes = ini.ToBytes();
-    std::string error;
-    os::WriteFileAtomically(QFile::encodeName(path).toStdString(),
-                            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
-}
 
 } // namespace
 
@@ -103,8 +77,8 @@ TCroneSettings ReadCronSettings(const IniDocument& ini, const QString& entryUID,
     return s;
 }
 
-void LoadCrons(TSchedule& schedule, const IniDocument& ini, const QString& settingsFile) {
-    QStringList orphans;
+bool LoadCrons(TSchedule& schedule, const IniDocument& ini) {
+    bool orphans = false;
     const TScheduleSectionNames sectionNames(schedule);
     QSet<QString> made;
     for (const auto& entry : schedule.Entries())
@@ -113,7 +87,7 @@ void LoadCrons(TSchedule& schedule, const IniDocument& ini, const QString& setti
         for (const auto& [key, profileUID] : ini.Values(kCronList)) {
             const QString storedUID = schedule.StoredProfileUID(profileUID);
             if (storedUID.isEmpty()) {
-                orphans << key;
+                orphans = true;
                 continue;
             }
             // A key naming another family's section, or an entry already made,
@@ -127,7 +101,7 @@ void LoadCrons(TSchedule& schedule, const IniDocument& ini, const QString& setti
     } catch (const std::exception&) {
         // The entries made so far stay; the rest of the schedule is not loaded.
     }
-    RemoveOrphanEntries(schedule, settingsFile, orphans);
+    return orphans;
 }
 
 void WriteCronEntry(IniDocument& ini, const TLumo_Crone& entry) {

@@ -34,10 +34,11 @@ private:
 TCroneSettings ReadCronSettings(const IniDocument& ini, const QString& entryUID, const QString& profileUID);
 
 // For every CronList key in file order whose profile exists: makes the entry,
-// wired to the schedule's start of that profile. Keys whose profile is gone
-// are removed from the settings file at settingsFile at once, with their
-// sections. An unexpected error ends the loading; the entries made so far stay.
-void LoadCrons(TSchedule& schedule, const IniDocument& ini, const QString& settingsFile);
+// wired to the schedule's start of that profile. An unexpected error ends the
+// loading; the entries made so far stay. Writes nothing: true when keys of
+// profiles that are gone were met, which the next schedule write leaves out
+// (a program that writes the settings asks for one).
+bool LoadCrons(TSchedule& schedule, const IniDocument& ini);
 
 // The entry's own section, keys in their fixed order.
 void WriteCronEntry(IniDocument& ini, const TLumo_Crone& entry);

@@ -44,8 +44,16 @@ void TSaveSettings::RunSave() {
         return;
     {
         const std::lock_guard<std::mutex> lock(fLock);
-        if (fTasksList.empty())
+        if (fTasksList.empty()) {
+            fLastPassError.clear(); // nothing is left unsaved
             return;
+        }
+    }
+    if (fHooks.WriterProblem) {
+        if (const QString problem = fHooks.WriterProblem(); !problem.isEmpty()) {
+            RecordPassError(QStringLiteral("the settings were not saved: ") + problem);
+            return;
+        }
     }
     fActiveNow = true;
     fThread = std::make_unique<TSaveThread>(*this, fDataFolder, fSettingsFile);
@@ -75,20 +83,38 @@ void TSaveSettings::OnPassEnded() {
     fThread->wait();
     NORVANE_HANDED_OVER(static_cast<QThread*>(fThread.get()));
     const bool written = fThread->Written();
+    const QString error = fThread->Error();
     fThread.reset();
     fActiveNow = false;
+    if (!error.isEmpty()) {
+        RecordPassError(error);
+    } else {
+        fLastPassError.clear();
+        if (written)
+            fReportedError.clear();
+    }
     if (fSoonPending && !fSoonTimer.isActive())
         fSoonTimer.start();
     emit PassFinished(written);
+}
+
+void TSaveSettings::RecordPassError(const QString& cause) {
+    fLastPassError = cause;
+    // Every pass retries; the same cause is told once, not every two minutes.
+    if (cause == fReportedError)
+        return;
+    fReportedError = cause;
+    emit PassFailed(cause);
 }
 
 void TSaveSettings::WaitWhileActive() {
     ServeMainThreadWhile([this] { return fActiveNow; });
 }
 
-void TSaveSettings::RunSaveAndWait() {
+bool TSaveSettings::RunSaveAndWait() {
     RunSave();
     WaitWhileActive();
+    return fLastPassError.isEmpty() && WaitingRequests().empty();
 }
 
 std::deque<TSaveTask> TSaveSettings::WaitingRequests() const {

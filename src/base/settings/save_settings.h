@@ -21,6 +21,10 @@ struct TSaveHooks {
     // False while no pass may start: the program is closing, or its settings
     // file is being restored or reset. Unset: a pass may always start.
     std::function<bool()> PassAllowed;
+    // Why this program may not write the file now (it no longer holds the
+    // data folder, say); empty when it may. Asked before every pass; unset:
+    // it may.
+    std::function<QString()> WriterProblem;
     // Applies one request to the file in memory with the values the objects
     // hold now. Called on the main thread.
     std::function<void(IniDocument& ini, const TSaveTask& task)> ApplyRequest;
@@ -60,17 +64,24 @@ public:
     bool ActiveNow() const { return fActiveNow; }
     // Serves the main thread's event queue in 5 ms steps until no pass runs.
     void WaitWhileActive();
-    // RunSave, then WaitWhileActive: the pass at close.
-    void RunSaveAndWait();
+    // RunSave, then WaitWhileActive: the pass at close. True when nothing
+    // posted is left unsaved (false also while passes may not start).
+    bool RunSaveAndWait();
 
     // The waiting requests, oldest first.
     std::deque<TSaveTask> WaitingRequests() const;
+    // Why the last pass that was due wrote nothing; empty after a pass that
+    // wrote the file, or when nothing was waiting.
+    const QString& LastPassError() const { return fLastPassError; }
 
     // The profile order read from "Main".
     QStringList fPosition;
 
 signals:
     void PassFinished(bool written);
+    // A pass could not write the settings, or could not start for the reason
+    // given; told once per new reason.
+    void PassFailed(const QString& cause);
 
 private:
     friend class TSaveThread;
@@ -82,6 +93,7 @@ private:
     void PutBack(const std::vector<TSaveTask>& taken);
     void DropAll();
     void OnPassEnded();
+    void RecordPassError(const QString& cause);
 
     const QString fDataFolder;
     const QString fSettingsFile;
@@ -97,4 +109,6 @@ private:
     QSet<TSaveTask> fWaiting;
     bool fActiveNow = false;
     std::unique_ptr<TSaveThread> fThread;
+    QString fLastPassError;
+    QString fReportedError; // the cause PassFailed told last
 };

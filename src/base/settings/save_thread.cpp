@@ -3,6 +3,7 @@
 #include "ini/ini_document.h"
 #include "os/platform.h"
 #include "settings/save_settings.h"
+#include "settings/settings_file.h"
 #include "util/main_thread.h"
 #include "util/tsan_annotations.h"
 
@@ -34,19 +35,22 @@ bool TSaveThread::WritePass() {
     if (!QFileInfo(fDataFolder).isDir()) {
         // A folder made now is written to by the next pass; one that cannot be
         // made takes every waiting request with it.
-        if (!QDir().mkpath(fDataFolder))
+        if (!QDir().mkpath(fDataFolder)) {
             fStore.DropAll();
+            fError = QStringLiteral("the settings were not saved: the folder %1 cannot be made")
+                         .arg(QDir::toNativeSeparators(fDataFolder));
+        }
         return false;
     }
 
-    IniDocument ini;
-    QFile file(fSettingsFile);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            return false; // the requests wait for the next pass
-        ini = IniDocument::FromBytes(file.readAll());
-        file.close();
+    // A file that could not be read whole is never the base of a pass: what
+    // was read would be written back as the whole file. The requests wait.
+    const TSettingsFileRead read = ReadSettingsBytes(fSettingsFile);
+    if (read.state == TSettingsFileRead::State::Failed) {
+        fError = QStringLiteral("the settings were not saved: ") + read.error;
+        return false;
     }
+    IniDocument ini = IniDocument::FromBytes(read.bytes);
 
     std::vector<TSaveTask> taken;
     TSaveTask task;
@@ -65,6 +69,7 @@ bool TSaveThread::WritePass() {
         // Nothing was written: the requests go back so the next pass retries
         // them with the values of that moment.
         fStore.PutBack(taken);
+        fError = QStringLiteral("the settings were not saved: ") + QString::fromStdString(error);
         return false;
     }
     return true;

@@ -12,6 +12,9 @@ public:
     TSaveThread(TSaveSettings& store, QString dataFolder, QString settingsFile);
     // The pass replaced the settings file.
     bool Written() const { return fWritten; }
+    // Why the pass wrote nothing when it failed; empty when it wrote the
+    // file or simply had nothing to write.
+    const QString& Error() const { return fError; }
 
 protected:
     void run() override;
@@ -24,4 +27,5 @@ private:
     const QString fDataFolder;
     const QString fSettingsFile;
     bool fWritten = false;
+    QString fError;
 };

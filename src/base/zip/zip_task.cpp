@@ -113,6 +113,7 @@ void TLumo_Zip::ResetStat() {
     fZipProgress = 0;
     fLastError = TLumo_Error::feNone;
     fLastErrorDetail.clear();
+    fSkippedSpecial = 0;
     UpdateLastActive();
 }
 
@@ -124,6 +125,9 @@ void TLumo_Zip::SetOperationState(TLumo_Operation value) {
 
 void TLumo_Zip::UpdateLastActive() {
     fResultText = LastRunText(Lng::lng_Global_LastZip, fLastActive);
+    if (fSkippedSpecial > 0 && !fResultText.isEmpty())
+        fResultText += QStringLiteral("; ") + FillPlaceholder(LngText(Lng::lng_Global_SkippedSpecial),
+                                                              QLatin1StringView("%d"), QString::number(fSkippedSpecial));
     fLastErrorString = ErrorText(LngText(Lng::lng_Global_LastZipWithError), fLastError);
     if (fLastError != TLumo_Error::feNone && !fLastErrorDetail.isEmpty())
         fLastErrorString += QLatin1Char(' ') + fLastErrorDetail;

@@ -135,6 +135,9 @@ private:
     TLumo_BackupProfile* fLumoBackup = nullptr;
     QString fPassword;
     QString fResultText;
+    // Named pipes, sockets and devices the last archive skipped; shown after
+    // the last-run text. Not stored.
+    int fSkippedSpecial = 0;
     bool fSpanningEnabled = false;
     int fSpanningSizeValue = kDefaultSpanSize;
     bool fVerifyArchive = true;

@@ -283,6 +283,7 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
         writer.CloseArchive();
         fLeftOut.AddWritersOwn(writer);
         written = WrittenArchiveOf(writer);
+        outcome.SkippedSpecial = static_cast<int>(writer.SkippedFiles().size());
     } catch (const std::exception& error) {
         failed = true;
         outcome.Error = TLumo_Error::feArchiving;
@@ -363,6 +364,7 @@ void TZipThread::Finish(const TRunOutcome& outcome) {
         // A stop wins over whatever the run recorded.
         zip.fLastError = zip.fAbortZip ? TLumo_Error::feCanceledByUser : outcome.Error;
         zip.fLastErrorDetail = zip.fAbortZip ? QString() : DetailText(outcome.Details);
+        zip.fSkippedSpecial = outcome.Placed ? outcome.SkippedSpecial : 0;
         zip.SetOperationState(fNewStatus);
         zip.UpdateLastActive();
         if (TLumo_BackupProfile* profile = zip.Profile())

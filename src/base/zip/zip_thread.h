@@ -68,6 +68,8 @@ private:
         int FVLastIndex = 0;
         // Paths and causes behind Error, for the run's error text.
         QStringList Details;
+        // Named pipes, sockets and devices met, which hold no data.
+        int SkippedSpecial = 0;
     };
     // The masks of the items that can be reached, in the user's order.
     struct TSources {

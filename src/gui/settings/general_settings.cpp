@@ -74,7 +74,11 @@ void AnnounceLanguageChange() {
 bool ApplyGeneralSettings(TAppContext& context, const TGeneralSettingsValues& v, const TGeneralSettingsHooks& hooks,
                           QWidget* parent) {
     TGlobalOptions& o = context.Options;
-    SetAutorun(kAutorunName, kAutorunArgument, !v.Autorun);
+    if (v.Autorun && !AutorunPossible(kAutorunArgument))
+        MessageQuestion(LngText(Lng::lib_lng_Dlg_Title_Warning), LngText(Lng::lng_Global_AutorunRefused), mqOk,
+                        parent);
+    else
+        SetAutorun(kAutorunName, kAutorunArgument, !v.Autorun);
 
     o.DelayedStart = v.DelayedStart;
     o.LowPriorityWhenHiden = v.LowPriorityWhenHiden;

@@ -18,7 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -192,4 +195,68 @@ TEST(GeneralSettings, TheFirstStartIsTheOneWithoutASettingsFile) {
     EXPECT_TRUE(EditGeneralSettings(*f.context, nullptr));
     f.Save();
     EXPECT_FALSE(IsFirstStart(*f.context));
+}
+
+namespace {
+
+// The test executable under a path with the byte 0xE9, started through the
+// shell (a QString would not carry the byte) for one test; its output.
+QByteArray RunSelfFromPathThatIsNotUtf8(const TestSandbox& box, const char* test) {
+    const std::string folder = QFile::encodeName(box.path()).toStdString() + "/caf\xE9";
+    std::filesystem::create_directories(folder);
+    const std::string copy = folder + "/test_gui_settings";
+    std::error_code failed;
+    std::filesystem::create_hard_link(os::ExecutablePath(), copy, failed);
+    if (failed)
+        std::filesystem::copy_file(os::ExecutablePath(), copy, failed);
+    if (failed)
+        return "cannot copy the test: " + QByteArray::fromStdString(failed.message());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NORVANE_TEST_IN_CHILD", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    // The folder is the only match of the pattern.
+    child.start("sh", {"-c", "exec \"$0\"/caf*/test_gui_settings --gtest_filter=\"$1\"", box.path(),
+                       QString::fromLatin1(test)});
+    if (!child.waitForFinished(120000))
+        return "the child did not end";
+    return child.readAll() + "\nexit " + QByteArray::number(child.exitCode());
+}
+
+} // namespace
+
+// A desktop entry holds UTF-8 only: the program started from a path with
+// other bytes cannot be started with the system. Switching it on says so,
+// writes no entry and leaves the setting off.
+TEST(GeneralSettings, AutorunFromAProgramPathThatIsNotUtf8IsRefusedWithAMessage) {
+    if (!qEnvironmentVariableIsSet("NORVANE_TEST_IN_CHILD")) {
+        TestSandbox box;
+        const QByteArray output =
+            RunSelfFromPathThatIsNotUtf8(box, "GeneralSettings.AutorunFromAProgramPathThatIsNotUtf8IsRefusedWithAMessage");
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.constData();
+        EXPECT_TRUE(output.endsWith("\nexit 0")) << output.constData();
+        return;
+    }
+    ASSERT_NE(os::ExecutablePath().find("caf\xE9/"), std::string::npos) << "started from the wrong path";
+    EditorFixture f;
+    const QString entry = QString::fromStdString(os::AutorunLocation(kAutorunName.toStdString()));
+    TfrmProfile window(*f.context);
+    window.SetMainAppSettings();
+    window.show();
+    ClickButton(Child<QCheckBox>(&window, "chkAutorun"));
+    QString said;
+    WhenModalOpens([&said](QWidget* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            said += label->text();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == QStringLiteral("OK"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(&window, "btnApply"), Qt::LeftButton);
+    EXPECT_TRUE(said.contains(QStringLiteral("not valid UTF-8"))) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(entry));
+    window.SetMainAppSettings();
+    EXPECT_FALSE(Child<QCheckBox>(&window, "chkAutorun")->isChecked());
 }

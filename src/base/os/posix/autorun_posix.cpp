@@ -1,6 +1,7 @@
 #include "os/autorun.h"
 
 #include "os/platform.h"
+#include "os/utf8.h"
 
 #include <cctype>
 #include <filesystem>
@@ -116,12 +117,22 @@ std::optional<std::string> ReadAutorunCommand(const std::string& name) {
     return command;
 }
 
-bool WriteAutorunCommand(const std::string& name, const std::string& command) {
-    if (name.empty())
+bool AutorunCanHold(const std::string& command) { return IsValidUtf8(command); }
+
+bool WriteAutorunCommand(const std::string& name, const std::string& command, std::string& error) {
+    if (name.empty()) {
+        error = "the start-up entry has no name";
         return false;
+    }
+    if (!AutorunCanHold(command)) {
+        // Written anyway, the entry would be invalid and the desktop would
+        // start nothing, while the setting looked on.
+        error = "the program's path is not valid UTF-8, which a start-up entry cannot hold";
+        return false;
+    }
     const std::string path = AutorunLocation(name);
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
     std::ostringstream entry;
     entry << "[Desktop Entry]\n"
           << "Type=Application\n"
@@ -129,8 +140,7 @@ bool WriteAutorunCommand(const std::string& name, const std::string& command) {
           << "Exec=" << EscapeExecValue(command) << "\n"
           << "Terminal=false\n"
           << "X-GNOME-Autostart-enabled=true\n";
-    std::string message;
-    return WriteFileAtomically(path, entry.str(), message);
+    return WriteFileAtomically(path, entry.str(), error);
 }
 
 bool RemoveAutorun(const std::string& name) {

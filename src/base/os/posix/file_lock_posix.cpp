@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace os {
@@ -31,6 +32,18 @@ FileLock::Result FileLock::TryLock(const std::string& path, std::string& error) 
     }
     fHandle = fd;
     return Result::Taken;
+}
+
+FileLock::Result FileLock::Recheck(const std::string& path, std::string& error) {
+    if (fHandle != kNoHandle) {
+        struct stat held {}, there {};
+        if (::fstat(static_cast<int>(fHandle), &held) == 0 && ::lstat(path.c_str(), &there) == 0 &&
+            held.st_dev == there.st_dev && held.st_ino == there.st_ino)
+            return Result::Taken;
+    }
+    // The file held was deleted or replaced: whoever finds the folder now
+    // finds the file at path, so only a lock on that one keeps writers apart.
+    return TryLock(path, error);
 }
 
 void FileLock::Unlock() {

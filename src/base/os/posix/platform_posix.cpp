@@ -55,12 +55,27 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         ::unlink(temp.c_str());
         return false;
     };
-    // Keep the old file's permissions; mkstemp creates 0600.
+    // Keep the old file's owner and permissions: a save by another account
+    // (root, say) must not take the file away from its user. mkstemp creates
+    // 0600 files of this process's user. Whoever may not give a file away
+    // keeps the group where the system allows it: the file is then its own
+    // user's, the one who writes it.
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0)
-        ::fchmod(fd.get(), old.st_mode & 07777);
-    else
+    if (::stat(path.c_str(), &old) == 0) {
+        struct stat made {};
+        if (::fstat(fd.get(), &made) != 0)
+            return fail("cannot examine");
+        if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+            ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+            if (errno != EPERM)
+                return fail("cannot give the owner of the file it replaces to");
+            ::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
+        }
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0)
+            return fail("cannot give the permissions of the file it replaces to");
+    } else {
         ::fchmod(fd.get(), 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    }
 
     const char* data = bytes.data();
     size_t left = bytes.size();

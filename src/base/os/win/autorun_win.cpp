@@ -41,16 +41,23 @@ std::optional<std::string> ReadAutorunCommand(const std::string& name) {
     return win::Narrow(value);
 }
 
-bool WriteAutorunCommand(const std::string& name, const std::string& command) {
+// Program paths here come from wide names, so they are always UTF-8.
+bool AutorunCanHold(const std::string&) { return true; }
+
+bool WriteAutorunCommand(const std::string& name, const std::string& command, std::string& error) {
     HKEY key;
     if (name.empty() || RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                        nullptr) != ERROR_SUCCESS)
+                                        nullptr) != ERROR_SUCCESS) {
+        error = "the Run key cannot be opened";
         return false;
+    }
     const std::wstring value = win::Widen(command);
     const LONG result = RegSetValueExW(key, win::Widen(name).c_str(), 0, REG_SZ,
                                        reinterpret_cast<const BYTE*>(value.c_str()),
                                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
+    if (result != ERROR_SUCCESS)
+        error = "the Run key cannot be written";
     return result == ERROR_SUCCESS;
 }
 

@@ -34,6 +34,33 @@ FileLock::Result FileLock::TryLock(const std::string& path, std::string& error) 
     return Result::Taken;
 }
 
+namespace {
+
+bool SameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
+} // namespace
+
+FileLock::Result FileLock::Recheck(const std::string& path, std::string& error) {
+    if (fHandle != kNoHandle) {
+        const HANDLE there = CreateFileW(LongPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (there != INVALID_HANDLE_VALUE) {
+            const bool same = SameFile(reinterpret_cast<HANDLE>(fHandle), there);
+            CloseHandle(there);
+            if (same)
+                return Result::Taken;
+        }
+    }
+    // The file held was deleted or replaced: only a lock on the file now at
+    // path keeps writers apart.
+    return TryLock(path, error);
+}
+
 void FileLock::Unlock() {
     if (fHandle == kNoHandle)
         return;
