@@ -26,7 +26,7 @@ protected:
                 sandbox.writeFile(QStringLiteral("src/d%1/f%2.txt").arg(folder).arg(i), "content");
         QString output;
         ASSERT_EQ(RunCliIn(sandbox, {"run", kUid}, &output), 0) << output.toStdString();
-        ASSERT_EQ(TreeListing(sandbox.file("dst")).count('\n') + 1, 63);
+        ASSERT_EQ(TreeListingWithTimes(sandbox.file("dst")).count('\n') + 1, 63);
     }
 
     void RemoveSourceFiles(int count) {
@@ -51,27 +51,27 @@ TEST_F(CliMassDeletionTest, ARunThatWouldEmptyTheStorageStopsWithStatus1AndChang
         } else {
             RemoveSourceFiles(c.removed);
         }
-        const QString before = TreeListing(sandbox.file("dst"));
+        const QString before = TreeListingWithTimes(sandbox.file("dst"));
         QString output;
         EXPECT_EQ(RunCliIn(sandbox, {"run", kUid}, &output), 1) << output.toStdString();
         EXPECT_TRUE(output.contains(c.numbers + sandbox.file("dst/"))) << output.toStdString();
         EXPECT_TRUE(output.contains("Nothing was changed")) << output.toStdString();
-        EXPECT_EQ(TreeListing(sandbox.file("dst")), before);
+        EXPECT_EQ(TreeListingWithTimes(sandbox.file("dst")), before);
         // The analysis says what a run would do, and is no failure.
         EXPECT_EQ(RunCliIn(sandbox, {"analyse", kUid}, &output), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("A run would stop to ask first: it would delete " + c.numbers)) << output.toStdString();
-        EXPECT_EQ(TreeListing(sandbox.file("dst")), before);
+        EXPECT_EQ(TreeListingWithTimes(sandbox.file("dst")), before);
     }
     QString output;
     EXPECT_EQ(RunCliIn(sandbox, {"run", "--confirm-deletions", kUid}, &output), 0) << output.toStdString();
-    EXPECT_TRUE(TreeListing(sandbox.file("dst")).isEmpty());
+    EXPECT_TRUE(TreeListingWithTimes(sandbox.file("dst")).isEmpty());
 }
 
 TEST_F(CliMassDeletionTest, BelowTheShareTheRunDeletesAndTheOptionBelongsToRunOnly) {
     RemoveSourceFiles(24); // 24 of 63: under half
     QString output;
     EXPECT_EQ(RunCliIn(sandbox, {"run", kUid}, &output), 0) << output.toStdString();
-    EXPECT_EQ(TreeListing(sandbox.file("dst")).count('\n') + 1, 39);
+    EXPECT_EQ(TreeListingWithTimes(sandbox.file("dst")).count('\n') + 1, 39);
     EXPECT_EQ(RunCliIn(sandbox, {"analyse", "--confirm-deletions", kUid}, &output), 2);
     EXPECT_TRUE(output.contains("unknown option for analyse: --confirm-deletions")) << output.toStdString();
 }

@@ -66,7 +66,7 @@ QByteArray TestSandbox::readFile(const QString& relative) const {
     return f.readAll();
 }
 
-QString TreeListing(const QString& folder) {
+QString TreeListingWithTimes(const QString& folder) {
     QProcess find;
     find.start(QStringLiteral("find"), {folder, QStringLiteral("-mindepth"), QStringLiteral("1"),
                                         QStringLiteral("-printf"), QStringLiteral("%P\\t%y\\t%s\\t%T@\\n")});

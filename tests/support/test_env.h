@@ -33,4 +33,4 @@ private:
 // Everything below folder as find(1) lists it: relative path, type, size and
 // last-write time to the nanosecond, one sorted line per entry. Two equal
 // listings mean nothing there was added, removed, rewritten or touched.
-QString TreeListing(const QString& folder);
+QString TreeListingWithTimes(const QString& folder);

@@ -129,13 +129,13 @@ TEST_F(SyncMassDeletionTest, AnUnattendedRunThatWouldEmptyTheStorageChangesNothi
         SCOPED_TRACE(c.name);
         PrepareTrees(c.removed);
         TLumo_Sync& sync = MakeGuarded(50, 20, true);
-        const auto before = TreeListing(dst());
+        const auto before = TreeListingWithTimes(dst());
         ASSERT_EQ(before.count('\n') + 1, 63);
         EngineEventLog events(*ctx);
 
         Run(sync, TDeletionConsent::dcRefuse);
 
-        EXPECT_EQ(TreeListing(dst()), before);
+        EXPECT_EQ(TreeListingWithTimes(dst()), before);
         EXPECT_EQ(sync.LastError(), TLumo_Error::feMassDeletion);
         const QString text = sync.LastErrorText();
         EXPECT_TRUE(text.contains(QString(c.numbers) + dst())) << text.toStdString();
@@ -183,7 +183,7 @@ TEST_F(SyncMassDeletionTest, AWatchedRunAsksAndOnlyContinueDeletes) {
         SCOPED_TRACE(answer ? "Continue" : "Stop");
         PrepareTrees(-1);
         TLumo_Sync& sync = MakeGuarded();
-        const auto before = TreeListing(dst());
+        const auto before = TreeListingWithTimes(dst());
         window.answer = answer;
         window.asked.clear();
         EngineEventLog events(*ctx);
@@ -203,7 +203,7 @@ TEST_F(SyncMassDeletionTest, AWatchedRunAsksAndOnlyContinueDeletes) {
             EXPECT_TRUE(FilesBelow(dst()).isEmpty());
         } else {
             EXPECT_EQ(sync.LastError(), TLumo_Error::feMassDeletion);
-            EXPECT_EQ(TreeListing(dst()), before);
+            EXPECT_EQ(TreeListingWithTimes(dst()), before);
         }
     }
 
@@ -227,13 +227,13 @@ TEST_F(SyncMassDeletionTest, AnAnalysisReportsThatTheRunWouldStop) {
     MakeEqualTrees();
     EmptySource();
     TLumo_Sync& sync = MakeGuarded();
-    const auto before = TreeListing(dst());
+    const auto before = TreeListingWithTimes(dst());
     Run(sync, TDeletionConsent::dcAsk, true);
     EXPECT_TRUE(window.asked.empty());
     EXPECT_EQ(sync.LastError(), TLumo_Error::feNone);
     EXPECT_TRUE(sync.ResultText().contains("A run would stop to ask first: it would delete 63 of 63 items in " + dst()))
         << sync.ResultText().toStdString();
-    EXPECT_EQ(TreeListing(dst()), before);
+    EXPECT_EQ(TreeListingWithTimes(dst()), before);
     ctx->SetQuestions(nullptr);
 }
 
@@ -252,12 +252,12 @@ TEST_F(SyncMassDeletionTest, EachStorageFolderIsWeighedOnItsOwn) {
     TSyncSettings s;
     s.nValueList << bigSrc << bigDst << src() << dst();
     TLumo_Sync& sync = MakeSync(s);
-    const auto before = TreeListing(dst());
+    const auto before = TreeListingWithTimes(dst());
     Run(sync, TDeletionConsent::dcRefuse);
     EXPECT_EQ(sync.LastError(), TLumo_Error::feMassDeletion);
     EXPECT_TRUE(sync.LastErrorText().contains("63 of 63 items in " + dst())) << sync.LastErrorText().toStdString();
     EXPECT_FALSE(sync.LastErrorText().contains(bigDst));
-    EXPECT_EQ(TreeListing(dst()), before);
+    EXPECT_EQ(TreeListingWithTimes(dst()), before);
 }
 
 // The share and the minimum survive a save and a reload; values out of range

@@ -321,9 +321,12 @@ private:
             if (job->input.size() < fChunkSize)
                 job->input.resize(fChunkSize);
             // No more than the size the file had when opened: the end needs no
-            // read of its own, and a file that grew is caught below anyway.
+            // read of its own, and a file that grew is caught below anyway. A
+            // size of 0 is still read once, as files of pseudo file systems
+            // say 0 whatever they hold and must not be stored as empty.
             const std::uint64_t left = input.Size() - std::min(bytesRead, input.Size());
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(fChunkSize, left));
+            const auto want = input.Size() == 0 ? fChunkSize
+                                                : static_cast<std::size_t>(std::min<std::uint64_t>(fChunkSize, left));
             const long long n = want == 0 ? 0 : input.Read(job->input.data(), want, error, nativeError);
             if (n < 0) {
                 Recycle(job);

@@ -37,9 +37,10 @@ public:
         fClock.invalidate();
     }
     // The whole percent (0 to 100) to show now, or -1 when nothing is due.
+    // The end is always shown: a fast run would otherwise show 0 to its last.
     int Next(double progress) {
         const int percent = std::clamp(static_cast<int>(std::lround(progress)), 0, 100);
-        if (percent == fShown || (fClock.isValid() && fClock.elapsed() < kIntervalMs))
+        if (percent == fShown || (percent < 100 && fClock.isValid() && fClock.elapsed() < kIntervalMs))
             return -1;
         fShown = percent;
         fClock.start();

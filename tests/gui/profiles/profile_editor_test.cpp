@@ -480,7 +480,7 @@ TEST(ProfileEditor, EnterMovesToTheNextFieldAndFinallyToApply) {
     // The number and check box fields and the disk fields follow; after the last, Apply.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>(&window, "spnFzCompression"));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(&window, "edtFzDiskStorage"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
