@@ -70,13 +70,8 @@ Written Write(const TempFolder& dir, const Form& form) {
     ConfigureAsEngines(writer, dir / "out/a.zip", dir / "src/", form.level);
     writer.SetPassword(form.password);
     writer.SetZip64Mode(form.zip64);
-    if (form.split) {
-        writer.SetInMemory(false);
-        writer.SetSpanningMode(TZWSpanningMode::smSplitting);
-        writer.SpanningOptions().VolumeSize = TZWVolumeSize::vsCustom;
-        writer.SpanningOptions().CustomVolumeSize = 65'536;
-        writer.SpanningOptions().FirstVolumeSize = 65'536;
-    }
+    if (form.split)
+        SetUpSplit(writer, 65'536);
     writer.FileMasks() = {"*.*"};
     WriteArchive(writer);
     return {writer.WrittenFiles(), writer.WrittenEntryCount()};

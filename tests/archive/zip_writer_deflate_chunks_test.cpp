@@ -64,13 +64,8 @@ std::string WriteKind(const TempFolder& dir, int level, Kind kind, const std::st
     ConfigureAsEngines(writer, dir / "out/a.zip", dir / "src/", level);
     if (kind == Kind::Encrypted)
         writer.SetPassword(password);
-    if (kind == Kind::Split) {
-        writer.SetInMemory(false);
-        writer.SetSpanningMode(TZWSpanningMode::smSplitting);
-        writer.SpanningOptions().VolumeSize = TZWVolumeSize::vsCustom;
-        writer.SpanningOptions().CustomVolumeSize = 300'000;
-        writer.SpanningOptions().FirstVolumeSize = 300'000;
-    }
+    if (kind == Kind::Split)
+        SetUpSplit(writer, 300'000);
     writer.FileMasks() = {"*.*"};
     WriteArchive(writer);
     return dir / "out/a.zip";

@@ -20,14 +20,6 @@ std::map<std::string, std::string> TreeOf(const std::string& root) {
     return tree;
 }
 
-void SetUpSplit(TZipWriter& writer, std::uint64_t segmentSize) {
-    writer.SetInMemory(false);
-    writer.SetSpanningMode(TZWSpanningMode::smSplitting);
-    writer.SpanningOptions().VolumeSize = TZWVolumeSize::vsCustom;
-    writer.SpanningOptions().CustomVolumeSize = segmentSize;
-    writer.SpanningOptions().FirstVolumeSize = segmentSize;
-}
-
 unsigned ModeOf(const std::string& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);

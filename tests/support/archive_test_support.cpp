@@ -249,6 +249,14 @@ void WriteArchive(TZipWriter& writer) {
     writer.CloseArchive();
 }
 
+void SetUpSplit(TZipWriter& writer, std::uint64_t segmentSize) {
+    writer.SetInMemory(false);
+    writer.SetSpanningMode(TZWSpanningMode::smSplitting);
+    writer.SpanningOptions().VolumeSize = TZWVolumeSize::vsCustom;
+    writer.SpanningOptions().CustomVolumeSize = segmentSize;
+    writer.SpanningOptions().FirstVolumeSize = segmentSize;
+}
+
 std::vector<std::string> FileNamesIn(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(PathFromUtf8(folder)))

@@ -79,6 +79,8 @@ PyListing ListWithPython(const std::string& archive, const std::string& password
 void ConfigureAsEngines(TZipWriter& writer, const std::string& fileName, const std::string& baseDir, int level);
 // Open, add, close.
 void WriteArchive(TZipWriter& writer);
+// Split sets of segmentSize bytes (the first as well), written through files.
+void SetUpSplit(TZipWriter& writer, std::uint64_t segmentSize);
 
 // Damage as a failing disk or a faulty writer leaves it, in the files of one
 // archive (a split set's segments in order, the last holding the end records).
