@@ -3,9 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
 
+#include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -67,12 +68,34 @@ QByteArray TestSandbox::readFile(const QString& relative) const {
 }
 
 QString TreeListingWithTimes(const QString& folder) {
-    QProcess find;
-    find.start(QStringLiteral("find"), {folder, QStringLiteral("-mindepth"), QStringLiteral("1"),
-                                        QStringLiteral("-printf"), QStringLiteral("%P\\t%y\\t%s\\t%T@\\n")});
-    if (!find.waitForFinished(60000) || find.exitCode() != 0)
-        return QStringLiteral("<find failed>");
-    QStringList lines = QString::fromUtf8(find.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Listed in this process: a child started from a test whose worker threads
+    // have run hides the hand-offs between threads from the race detector.
+    namespace fs = std::filesystem;
+    const fs::path root(folder.toStdString());
+    std::error_code error;
+    QStringList lines;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (error)
+            break;
+        const QString path = QString::fromStdString(fs::relative(it->path(), root).generic_string());
+        QString line;
+        if (fs::is_symlink(status)) {
+            line = path + QStringLiteral("\tl\t") + QString::fromStdString(fs::read_symlink(it->path(), error).string());
+        } else {
+            const bool folderEntry = fs::is_directory(status);
+            const auto size = folderEntry ? std::uintmax_t{0} : it->file_size(error);
+            const auto written = fs::last_write_time(it->path(), error).time_since_epoch();
+            line = path + (folderEntry ? QStringLiteral("\td\t") : QStringLiteral("\tf\t")) + QString::number(size) +
+                   QLatin1Char('\t') +
+                   QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(written).count());
+        }
+        if (error)
+            break;
+        lines << line;
+    }
+    if (error)
+        return QStringLiteral("<cannot list: %1>").arg(QString::fromStdString(error.message()));
     lines.sort();
     return lines.join(QLatin1Char('\n'));
 }

@@ -30,7 +30,7 @@ private:
     QByteArray fOldHome, fOldConfig, fOldData, fOldCache, fOldRuntime;
 };
 
-// Everything below folder as find(1) lists it: relative path, type, size and
+// Everything below folder as listed in this process: relative path, type, size and
 // last-write time to the nanosecond, one sorted line per entry. Two equal
 // listings mean nothing there was added, removed, rewritten or touched.
 QString TreeListingWithTimes(const QString& folder);
