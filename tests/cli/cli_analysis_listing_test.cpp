@@ -134,7 +134,6 @@ protected:
         MakeTree();
         WriteIni();
     }
-    void TearDown() override { RemoveDeepContent(sandbox.path()); }
 
     std::string S(const std::string& rel) const { return root + "src1/" + rel; }
     std::string D(const std::string& rel) const { return root + "dst1/" + rel; }

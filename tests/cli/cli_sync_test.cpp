@@ -31,8 +31,6 @@ protected:
         QDir().mkpath(sandbox.file("data"));
         QDir().mkpath(sandbox.file("src"));
     }
-    // Names that are not UTF-8 are beyond what QTemporaryDir can remove.
-    void TearDown() override { RemoveDeepContent(sandbox.path()); }
 
     void WriteIni(bool deleteToTrash = false, const QString& source = {}) {
         const QString src = source.isEmpty() ? sandbox.file("src/") : source;

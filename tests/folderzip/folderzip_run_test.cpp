@@ -473,10 +473,6 @@ TEST_F(FolderZipRun, PathsDeeperThanOneSystemCallTakesAreArchivedAndMeasured) {
     const QString chain = MakeDeepChain(Source() + "Deep/", std::string(200, 'q'), 22);
     ASSERT_FALSE(chain.isEmpty());
     ASSERT_TRUE(WriteDeepFile(Source() + "Deep/", chain.toStdString() + "/f.txt", "deep content"));
-    struct Cleanup {
-        QString root;
-        ~Cleanup() { RemoveDeepContent(root); }
-    } cleanup{sandbox.path()};
     TLumo_FolderZip& fz = MakeProfile();
     Run(fz);
     ASSERT_EQ(fz.LastError(), TLumo_Error::feNone) << fz.LastErrorText().toStdString();

@@ -52,9 +52,11 @@ inline void RemoveContentAt(int fd) {
             continue;
         struct stat st {};
         if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            // A test may have taken the rights away; without them a user
+            // other than root could neither list the folder nor empty it.
+            ::fchmodat(fd, name.c_str(), 0755, 0);
             const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
             if (child >= 0) {
-                ::fchmod(child, 0755);
                 RemoveContentAt(child);
                 ::close(child);
             }

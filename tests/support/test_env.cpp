@@ -1,5 +1,7 @@
 #include "test_env.h"
 
+#include "deep_tree.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +43,9 @@ TestSandbox::TestSandbox()
 }
 
 TestSandbox::~TestSandbox() {
+    // QTemporaryDir removes by whole paths of text: names that are not UTF-8
+    // and trees deeper than one system call takes would be left behind.
+    RemoveDeepContent(fDir.path());
     setOrUnset("HOME", fOldHome);
     setOrUnset("XDG_CONFIG_HOME", fOldConfig);
     setOrUnset("XDG_DATA_HOME", fOldData);

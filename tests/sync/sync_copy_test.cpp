@@ -224,8 +224,6 @@ protected:
         ASSERT_FALSE(chain.isEmpty());
         ASSERT_GT(QFile::encodeName(src() + chain).size(), PATH_MAX);
     }
-    // Deep trees are beyond what QTemporaryDir can remove.
-    void TearDown() override { RemoveDeepContent(sandbox.path()); }
 
     QString chain;
 };

@@ -12,9 +12,6 @@ namespace {
 
 class SyncPairSafetyTest : public SyncRunTest {
 protected:
-    // Deep trees are beyond what QTemporaryDir can remove.
-    void TearDown() override { RemoveDeepContent(sandbox.path()); }
-
     QString Folder(const QString& relative) const { return sandbox.path() + "/" + relative; }
 
     static std::map<QString, QByteArray> Tree(const QString& folder) {

@@ -101,5 +101,4 @@ TEST_F(HeldFolderTest, FolderDeeperThanThePathLimitIsEntered) {
     EXPECT_EQ(os::MakeFolderIn(inner, "bottom", why), os::FolderMade::Made) << why;
     os::HeldFolder bottom;
     EXPECT_TRUE(os::OpenFolderBelow(held, Native(chain) + "/bottom/", bottom)) << bottom.errorText();
-    RemoveDeepContent(sandbox.file("root"));
 }

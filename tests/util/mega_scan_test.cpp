@@ -32,8 +32,6 @@ class MegaScanTest : public ::testing::Test {
 protected:
     void TearDown() override {
         ResetStopAllScans();
-        // Deep trees and names that are not UTF-8 are beyond what QTemporaryDir can remove.
-        RemoveDeepContent(sandbox.path());
     }
 
     QString Root() const { return sandbox.path() + "/root/"; }

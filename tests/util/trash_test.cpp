@@ -170,10 +170,8 @@ void ExpectTrashed(const QString& inTrash, const QByteArray& original, const QDa
     EXPECT_LE(deleted.toSecsSinceEpoch(), after.toSecsSinceEpoch()) << date.constData();
 }
 
-// Names that are not UTF-8 are beyond what QTemporaryDir can remove.
 class TrashBytesTest : public ::testing::Test {
 protected:
-    void TearDown() override { RemoveDeepContent(sandbox.path()); }
     QString TrashFolder() const { return sandbox.path() + "/home/.local/share/Trash"; }
     TestSandbox sandbox;
 };
