@@ -2,8 +2,14 @@
 
 namespace {
 
-// Enough to keep every helper busy while the worker makes the next folders.
-constexpr std::size_t kQueued = 64;
+// Batches waiting for a helper: enough to keep every helper busy while the
+// worker makes the next folders.
+constexpr std::size_t kQueuedBatches = 4;
+// A batch ends at this many copies, or where the folder changes once it
+// holds kFolderBatch: a folder's files stay together, and folders of a few
+// files each still share a hand-over.
+constexpr std::size_t kMaxBatch = 64;
+constexpr std::size_t kFolderBatch = 8;
 
 } // namespace
 
@@ -18,17 +24,26 @@ TCopyPool::~TCopyPool() {
         fClosing = true;
         fQueue.clear();
     }
-    fChanged.notify_all();
+    fWork.notify_all();
     for (std::thread& thread : fThreads)
         thread.join();
 }
 
 void TCopyPool::Submit(TJob job) {
+    if (!fForming.empty() && (fForming.size() >= kMaxBatch ||
+                              (fForming.size() >= kFolderBatch && fForming.back().folder != job.folder)))
+        Hand(std::exchange(fForming, {}));
+    fForming.push_back(std::move(job));
+}
+
+void TCopyPool::Hand(TBatch batch) {
     std::unique_lock<std::mutex> lock(fMutex);
-    fChanged.wait(lock, [this] { return fQueue.size() < kQueued; });
-    fQueue.push_back(std::move(job));
+    fWorkerWaits = true;
+    fRoom.wait(lock, [this] { return fQueue.size() < kQueuedBatches; });
+    fWorkerWaits = false;
+    fQueue.push_back(std::move(batch));
     lock.unlock();
-    fChanged.notify_all();
+    fWork.notify_one();
 }
 
 std::vector<TCopyPool::TDone> TCopyPool::TakeDone() {
@@ -37,32 +52,45 @@ std::vector<TCopyPool::TDone> TCopyPool::TakeDone() {
 }
 
 std::vector<TCopyPool::TDone> TCopyPool::Finish() {
+    if (!fForming.empty())
+        Hand(std::exchange(fForming, {}));
     std::unique_lock<std::mutex> lock(fMutex);
-    fChanged.wait(lock, [this] { return fQueue.empty() && fBusy == 0; });
+    fWorkerWaits = true;
+    fRoom.wait(lock, [this] { return fQueue.empty() && fBusy == 0; });
+    fWorkerWaits = false;
     return std::exchange(fDone, {});
 }
 
 void TCopyPool::Work() {
     std::unique_lock<std::mutex> lock(fMutex);
     for (;;) {
-        fChanged.wait(lock, [this] { return fClosing || !fQueue.empty(); });
+        fWork.wait(lock, [this] { return fClosing || !fQueue.empty(); });
         if (fQueue.empty())
             return;
-        TJob job = std::move(fQueue.front());
+        TBatch batch = std::move(fQueue.front());
         fQueue.pop_front();
         ++fBusy;
+        // Only the worker ever waits for room; it is woken only when it does.
+        if (fWorkerWaits)
+            fRoom.notify_one();
         lock.unlock();
-        fChanged.notify_all();
-        TDone done;
-        done.index = job.index;
-        // After a stop the copies still queued are not begun.
-        done.outcome = fStop.load(std::memory_order_relaxed)
-                           ? TCopyOutcome::Stopped
-                           : CopyFileInto(*job.folder, job.source, job.name, job.size, fStop, {}, nullptr, &done.why);
-        job = TJob{};
+        std::vector<TDone> finished;
+        finished.reserve(batch.size());
+        for (TJob& job : batch) {
+            TDone done;
+            done.index = job.index;
+            // After a stop the copies still queued are not begun.
+            done.outcome = fStop.load(std::memory_order_relaxed)
+                               ? TCopyOutcome::Stopped
+                               : CopyFileInto(*job.folder, job.source, job.name, job.size, fStop, {}, nullptr,
+                                              &done.why);
+            finished.push_back(std::move(done));
+        }
+        batch.clear(); // the folders are let go before the batch counts as done
         lock.lock();
         --fBusy;
-        fDone.push_back(std::move(done));
-        fChanged.notify_all();
+        fDone.insert(fDone.end(), std::make_move_iterator(finished.begin()), std::make_move_iterator(finished.end()));
+        if (fWorkerWaits)
+            fRoom.notify_one();
     }
 }

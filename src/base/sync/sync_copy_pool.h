@@ -42,23 +42,32 @@ public:
     TCopyPool(const TCopyPool&) = delete;
     TCopyPool& operator=(const TCopyPool&) = delete;
 
-    // Queues a copy; waits while the queue is full (it holds only a few, so
-    // that few folders stay open).
+    // Queues a copy. Copies are handed to the helpers in batches, a folder's
+    // files together where they are many, so that each hand-over wakes one
+    // thread for many files and two helpers seldom write into one folder at
+    // once (they would wait on each other's locks of it). Waits while the
+    // queue is full: it holds only a few batches, so that few folders stay open.
     void Submit(TJob job);
     // The copies finished since the last call, in the order they finished.
     std::vector<TDone> TakeDone();
-    // Waits until every queued copy is finished and hands them all over.
+    // Hands over the batch begun, waits until every queued copy is finished
+    // and hands them all over.
     std::vector<TDone> Finish();
 
 private:
+    using TBatch = std::vector<TJob>;
+    void Hand(TBatch batch);
     void Work();
 
     const std::atomic<bool>& fStop;
+    TBatch fForming; // the worker's alone, not yet handed over
     std::mutex fMutex;
-    std::condition_variable fChanged;
-    std::deque<TJob> fQueue;
+    std::condition_variable fWork; // a batch was queued, or the pool closes
+    std::condition_variable fRoom; // the queue has room again, or all is done
+    std::deque<TBatch> fQueue;
     std::vector<TDone> fDone;
     std::size_t fBusy = 0;
+    bool fWorkerWaits = false;
     bool fClosing = false;
     std::vector<std::thread> fThreads;
 };
