@@ -1,12 +1,7 @@
 #include "cli/cli_progress.h"
 
-#include "app/app_context.h"
-#include "profiles/engine_thread.h"
-#include "profiles/task_queue.h"
-
 #include <QByteArray>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr qint64 kDrawIntervalMs = 200;
 
 // Columns of the terminal; a line longer than that would wrap, and the
 // cursor could no longer find the start of the block.
@@ -33,75 +26,34 @@ void WriteToTerminal(const QByteArray& bytes) {
 
 } // namespace
 
-bool TProgressLines::TerminalAttached() {
+bool TTerminalLines::TerminalAttached() {
     if (::isatty(STDERR_FILENO) != 1)
         return false;
     const char* term = std::getenv("TERM");
     return !term || std::strcmp(term, "dumb") != 0;
 }
 
-TProgressLines::TProgressLines(const TAppContext& context, QStringList uids)
-    : fContext(context), fUIDs(std::move(uids)), fEnabled(TerminalAttached()) {}
+TTerminalLines::TTerminalLines() : fEnabled(TerminalAttached()) {}
 
-TProgressLines::~TProgressLines() { Clear(); }
+TTerminalLines::~TTerminalLines() { Clear(); }
 
-void TProgressLines::Draw() {
-    if (!fEnabled || (fSinceDraw.isValid() && fSinceDraw.elapsed() < kDrawIntervalMs))
-        return;
-    fSinceDraw.start();
-    const TBackupTask* first = fContext.TaskQueue().First();
-    for (const QString& uid : fUIDs) {
-        const TLumo_BackupProfile* profile = fContext.FindProfileByUID(uid);
-        if (!profile)
-            continue;
-        const bool running = first && &first->Profile() == profile && first->Thread();
-        auto line = std::find_if(fLines.begin(), fLines.end(), [&uid](const TLine& l) { return l.UID == uid; });
-        if (line == fLines.end()) {
-            if (!running)
-                continue;
-            fLines.push_back({uid, {}, {}, {}, false});
-            line = fLines.end() - 1;
-            line->Started.start();
-        }
-        Update(*line, running);
-    }
-    Render();
-}
-
-void TProgressLines::Update(TLine& line, bool running) {
-    if (line.Ended)
-        return;
-    const TLumo_BackupProfile* profile = fContext.FindProfileByUID(line.UID);
-    const TGL_Profile& values = profile->Values();
-    if (running) {
-        const TBackupTask* first = fContext.TaskQueue().First();
-        // An archive backup has one progress value; the other kinds show their overall one.
-        const int percent = profile->Kind() == TBackupClass::bcZip ? values.iProgress : values.iFullProgress;
-        line.Progress.Take(line.Started.elapsed(), first->Thread()->RunCounts(), percent);
-        line.Text = line.Progress.Text(values.txtTitle, values.txtStatus);
-        return;
-    }
-    line.Ended = true;
-    line.Text = QStringLiteral("%1  ended after %2").arg(values.txtTitle, DurationText(line.Started.elapsed() / 1000));
-}
-
-void TProgressLines::Render() {
-    if (fLines.empty())
+void TTerminalLines::Show(const QStringList& lines) {
+    if (!fEnabled || lines.isEmpty())
         return;
     const int columns = TerminalColumns();
     QByteArray frame;
     if (fDrawnLines > 1)
         frame += "\033[" + QByteArray::number(fDrawnLines - 1) + "A";
-    for (size_t i = 0; i < fLines.size(); ++i) {
-        frame += "\r\033[K" + fLines[i].Text.left(columns - 1).toUtf8();
-        if (i + 1 < fLines.size())
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        frame += "\r\033[K" + lines[i].left(columns - 1).toUtf8();
+        if (i + 1 < lines.size())
             frame += '\n';
     }
     WriteToTerminal(frame);
-    fDrawnLines = static_cast<int>(fLines.size());
+    fDrawnLines = static_cast<int>(lines.size());
 }
 
-void TProgressLines::Clear() {
+void TTerminalLines::Clear() {
     if (fDrawnLines == 0)
         return;
     QByteArray erase;
@@ -110,4 +62,14 @@ void TProgressLines::Clear() {
     erase += "\r\033[J";
     WriteToTerminal(erase);
     fDrawnLines = 0;
+}
+
+TProgressLines::TProgressLines(const TAppContext& context, QStringList uids) : fBoard(context, std::move(uids)) {}
+
+void TProgressLines::Draw() {
+    if (!fTerminal.Enabled() ||
+        (fSinceDraw.isValid() && fSinceDraw.elapsed() < TRunProgressBoard::kLookIntervalMs))
+        return;
+    fSinceDraw.start();
+    fTerminal.Show(fBoard.Look());
 }

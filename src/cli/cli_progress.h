@@ -1,29 +1,26 @@
 #pragma once
 
-#include "app/run_progress.h"
+#include "app/run_progress_board.h"
 
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
-#include <vector>
-
 class TAppContext;
 
-// The progress of a run command on a terminal, on standard error: one line
-// per profile of the command that has started, redrawn in place; the running
-// one shows its files, bytes, rate and time left, an ended one how long it
-// took. Erased at the end, so that only the final texts remain. On anything
-// but a terminal it draws nothing.
-class TProgressLines {
+// Lines on the terminal of standard error, redrawn in place and erased at the
+// end, so that only the final texts remain. On anything but a terminal that
+// understands cursor movement it draws nothing.
+class TTerminalLines {
 public:
-    TProgressLines(const TAppContext& context, QStringList uids);
-    ~TProgressLines();
-    TProgressLines(const TProgressLines&) = delete;
-    TProgressLines& operator=(const TProgressLines&) = delete;
+    TTerminalLines();
+    ~TTerminalLines();
+    TTerminalLines(const TTerminalLines&) = delete;
+    TTerminalLines& operator=(const TTerminalLines&) = delete;
 
-    // Looks at the runs and redraws, at most every 200 ms.
-    void Draw();
+    bool Enabled() const { return fEnabled; }
+    // Draws these lines in place of those drawn before.
+    void Show(const QStringList& lines);
     // Erases what was drawn.
     void Clear();
 
@@ -31,20 +28,21 @@ public:
     static bool TerminalAttached();
 
 private:
-    struct TLine {
-        QString UID;
-        QElapsedTimer Started;
-        TRunProgress Progress;
-        QString Text;
-        bool Ended = false;
-    };
-    void Update(TLine& line, bool running);
-    void Render();
-
-    const TAppContext& fContext;
-    const QStringList fUIDs;
     const bool fEnabled;
-    QElapsedTimer fSinceDraw;
-    std::vector<TLine> fLines;
     int fDrawnLines = 0;
+};
+
+// The progress of a run command on a terminal: one line per profile of the
+// command that has started (see TRunProgressBoard).
+class TProgressLines {
+public:
+    TProgressLines(const TAppContext& context, QStringList uids);
+
+    // Looks at the runs and redraws, at most every TRunProgressBoard::kLookIntervalMs.
+    void Draw();
+
+private:
+    TRunProgressBoard fBoard;
+    TTerminalLines fTerminal;
+    QElapsedTimer fSinceDraw;
 };

@@ -5,6 +5,7 @@
 #include "app/resident_engine.h"
 #include "app/tool_commands.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_progress.h"
 #include "cli/cli_runs.h"
 #include "settings/save_settings.h"
 
@@ -59,16 +60,28 @@ int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlySca
     ask.insert(QStringLiteral("entries"), entries);
     ask.insert(QStringLiteral("confirmDeletions"), confirmDeletions);
     ask.insert(QStringLiteral("uids"), QJsonArray::fromStringList(uids));
+    // Progress lines only for a terminal: on a pipe the final texts stand alone.
+    TTerminalLines progress;
+    ask.insert(QStringLiteral("progress"), progress.Enabled());
     const TInstanceRecord request{kInstanceCliRuns, QJsonDocument(ask).toJson(QJsonDocument::Compact)};
     return ForwardToHolder(dataFolder, request, QStringLiteral("does not take runs; nothing was run"),
-                           [&stopRequested] { return stopRequested.load(); }, out, err);
+                           [&stopRequested] { return stopRequested.load(); }, out, err, &progress);
 }
 
 int ForwardToHolder(const QString& dataFolder, const TInstanceRecord& request, const QString& refusal,
-                    const std::function<bool()>& stopRequested, QTextStream& out, QTextStream& err) {
+                    const std::function<bool()>& stopRequested, QTextStream& out, QTextStream& err,
+                    TTerminalLines* progress) {
     // The holder may still be starting: it gets a few seconds to answer.
     QString error;
-    const auto answer = SendToInstance(InstanceChannelName(dataFolder), request, 5000, stopRequested, &error);
+    std::function<void(const TInstanceRecord&)> onProgress;
+    if (progress)
+        onProgress = [progress](const TInstanceRecord& record) {
+            progress->Show(QString::fromUtf8(record.Text).split(QLatin1Char('\n')));
+        };
+    const auto answer =
+        SendToInstance(InstanceChannelName(dataFolder), request, 5000, stopRequested, &error, onProgress);
+    if (progress)
+        progress->Clear();
     if (!answer) {
         err << "norvane-backup-cli: the data folder " << QDir::toNativeSeparators(dataFolder)
             << " is in use by another running instance that " << refusal << " (" << error << ")\n";

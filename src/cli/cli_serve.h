@@ -8,6 +8,7 @@
 
 class TAppContext;
 struct TInstanceRecord;
+class TTerminalLines;
 
 // The engine resident without windows: holds the instance channel, arms the
 // schedule, obeys forwarded command lines and the tool's runs, saves every
@@ -25,6 +26,8 @@ int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlySca
 // A request handed to the running instance that holds the data folder:
 // prints its answer and returns the status it gave, or kExitFolderHeld with a
 // message (the holder "does not take ...", refusal says what) when no
-// instance answers. stopRequested, when set, is polled while waiting.
+// instance answers. stopRequested, when set, is polled while waiting; the
+// progress the holder sends meanwhile is drawn on progress when given.
 int ForwardToHolder(const QString& dataFolder, const TInstanceRecord& request, const QString& refusal,
-                    const std::function<bool()>& stopRequested, QTextStream& out, QTextStream& err);
+                    const std::function<bool()>& stopRequested, QTextStream& out, QTextStream& err,
+                    TTerminalLines* progress = nullptr);

@@ -86,6 +86,41 @@ protected:
     int handled = 0;
 };
 
+// News sent ahead of the answer reaches a sender that takes it, in order,
+// also when it arrives in one read with the answer; nothing is sent once
+// answered, and a sender that takes no news gets the first record.
+TEST_F(InstanceChannelTest, ProgressAheadOfTheAnswerGoesToTheSenderThatTakesIt) {
+    TInstanceServer server([](const std::shared_ptr<TInstanceRequest>& request) {
+        request->Inform(kInstanceProgress, "first");
+        request->Inform(kInstanceProgress, "second\nline");
+        request->Answer(3, "done");
+        request->Inform(kInstanceProgress, "too late");
+    });
+    QString error;
+    ASSERT_TRUE(server.Listen(Name(), error)) << error.toStdString();
+    for (const bool takesNews : {true, false}) {
+        QStringList news;
+        auto sent = std::async(std::launch::async, [&] {
+            std::function<void(const TInstanceRecord&)> onProgress;
+            if (takesNews)
+                onProgress = [&news](const TInstanceRecord& record) { news << QString::fromUtf8(record.Text); };
+            return SendToInstance(Name(), TInstanceRecord{kInstanceCliRuns, "{}"}, 2000, {}, &error, onProgress);
+        });
+        ASSERT_TRUE(PumpUntil(
+            [&sent] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000));
+        const auto answer = sent.get();
+        ASSERT_TRUE(answer) << error.toStdString();
+        if (takesNews) {
+            EXPECT_EQ(answer->Kind, 3u);
+            EXPECT_EQ(answer->Text, "done");
+            EXPECT_EQ(news, QStringList({"first", "second\nline"}));
+        } else {
+            EXPECT_EQ(answer->Kind, kInstanceProgress);
+            EXPECT_EQ(answer->Text, "first");
+        }
+    }
+}
+
 TEST_F(InstanceChannelTest, ChannelLivesInAFolderOfTheUserAlone) {
     EXPECT_TRUE(Name().startsWith(Folder() + "/")) << Name().toStdString();
     const auto server = Server();

@@ -4,68 +4,17 @@
 #include "cli_sandbox.h"
 
 #include "ini/ini_values.h"
-
-#include <QDeadlineTimer>
-
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "terminal_run.h"
 
 namespace {
 
 const QByteArray kFirst = "SNK202501010000000001";
 const QByteArray kSecond = "SNK202501010000000002";
 
-// What the tool wrote to its terminal, and its output and status.
-struct TerminalRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray terminal;
-};
-
-// Runs the tool with standard error on a new pseudo-terminal of that many
-// columns (standard output stays a pipe), reading the terminal as the tool writes.
+// The tool with this sandbox's data folder, standard error on a terminal.
 TerminalRun RunOnTerminal(const TestSandbox& sandbox, const QStringList& command, unsigned short columns = 100,
                           const QString& term = "xterm") {
-    int master = -1, slave = -1;
-    char name[128] = {};
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = columns;
-    if (::openpty(&master, &slave, name, nullptr, &size) != 0) {
-        ADD_FAILURE() << "no pseudo-terminal";
-        return {};
-    }
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    TerminalRun run;
-    const auto drain = [&] {
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
-            run.terminal.append(buffer, n);
-    };
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TERM", term);
-    process.setProcessEnvironment(environment);
-    process.setStandardErrorFile(QString::fromLocal8Bit(name));
-    process.start(NORVANE_CLI_PATH, QStringList{"--data-dir", sandbox.file("data")} + command);
-    const QDeadlineTimer deadline(120000);
-    // The terminal holds a few kilobytes only: it is read while the tool runs.
-    while (!process.waitForFinished(20) && !deadline.hasExpired())
-        drain();
-    drain();
-    ::close(slave);
-    ::close(master);
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "the tool did not end";
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    return run;
+    return RunOnTerminal(NORVANE_CLI_PATH, QStringList{"--data-dir", sandbox.file("data")} + command, columns, term);
 }
 
 class CliProgressTerminal : public ::testing::Test {

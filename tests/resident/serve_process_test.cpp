@@ -3,6 +3,7 @@
 
 #include "os/file_lock.h"
 #include "resident_test_support.h"
+#include "terminal_run.h"
 
 #include <csignal>
 
@@ -112,6 +113,34 @@ TEST_F(Serve, ToolRunAgainstAFolderHeldWithoutAChannelEndsWithThreeRunningNothin
     holder.Unlock();
     EXPECT_EQ(Cli({"run", kByHand}).status, 0);
     EXPECT_TRUE(Synced(kByHand));
+}
+
+// A run handed to serve from a terminal shows the same progress lines as a
+// local one: one per started profile, redrawn in place, erased at the end.
+TEST_F(Serve, ToolRunHandedToServeShowsItsProgressOnTheTerminal) {
+    WriteSettings({{kByHand, "First", {"[taPause]", "Pause=1"}}, {kScheduled, "Second", {"[taPause]", "Pause=1"}}});
+    QProcess& serve = StartServe();
+    ASSERT_TRUE(ChannelUp());
+    const TerminalRun run =
+        RunOnTerminal(NORVANE_CLI_PATH, {"--data-dir", DataFolder(), "run", kByHand, kScheduled});
+    ASSERT_EQ(run.status, 0) << run.terminal.toStdString();
+    const QByteArray& tty = run.terminal;
+    EXPECT_TRUE(tty.startsWith("\r\033[KFirst  ")) << tty.toStdString();
+    EXPECT_TRUE(tty.contains("\r\033[KFirst  Performing script actions before the operation")) << tty.toStdString();
+    // Once the second runs, the block is two lines: the first telling how
+    // long its profile took, then the second's; at the end both are erased.
+    EXPECT_TRUE(tty.contains("\r\033[KFirst  ended after 0:0")) << tty.toStdString();
+    EXPECT_TRUE(tty.contains("\r\n\r\033[KSecond  Performing script actions before the operation"))
+        << tty.toStdString();
+    EXPECT_TRUE(tty.endsWith("\033[1A\r\033[J")) << tty.toStdString();
+    EXPECT_TRUE(run.out.startsWith("First\nStatus: wait\nLast sync: ")) << run.out.toStdString();
+    EXPECT_TRUE(Synced(kByHand) && Synced(kScheduled));
+    // On a pipe the same request gets its final texts alone.
+    const Result piped = Cli({"run", kByHand});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, QString());
+    EXPECT_TRUE(piped.out.startsWith("First\nStatus: wait\nLast sync: ")) << piped.out.toStdString();
+    Terminate(serve);
 }
 
 TEST_F(Serve, InterruptedToolRunStopsItsRunInServe) {

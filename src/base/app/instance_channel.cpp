@@ -59,6 +59,15 @@ void TInstanceRequest::Answer(std::uint32_t result, const QByteArray& text) {
     fSocket->disconnectFromServer(); // after the answer has been written
 }
 
+void TInstanceRequest::Inform(std::uint32_t kind, const QByteArray& text) {
+    // A sender that does not read keeps at most this much news waiting here.
+    constexpr qint64 kNewsBacklog = 64 * 1024;
+    if (fAnswered || !fSocket || fSocket->state() != QLocalSocket::ConnectedState ||
+        fSocket->bytesToWrite() > kNewsBacklog)
+        return;
+    fSocket->write(EncodeInstanceRecord(TInstanceRecord{kind, text}));
+}
+
 TInstanceServer::TInstanceServer(THandler handler, QObject* parent) : QObject(parent), fHandler(std::move(handler)) {}
 
 TInstanceServer::~TInstanceServer() { Close(); }
@@ -208,7 +217,8 @@ bool InstanceAnswers(const QString& name) {
 }
 
 std::optional<TInstanceRecord> SendToInstance(const QString& name, const TInstanceRecord& record, int connectWaitMs,
-                                              const std::function<bool()>& stopRequested, QString* error) {
+                                              const std::function<bool()>& stopRequested, QString* error,
+                                              const std::function<void(const TInstanceRecord&)>& onProgress) {
     const auto refuse = [error](const QString& why) -> std::optional<TInstanceRecord> {
         if (error)
             *error = why;
@@ -252,11 +262,17 @@ std::optional<TInstanceRecord> SendToInstance(const QString& name, const TInstan
         if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(100))
             reader.Feed(socket.readAll());
         TInstanceRecord answer;
-        switch (reader.Next(answer)) {
-        case TInstanceRecordReader::Status::Complete: return answer;
-        case TInstanceRecordReader::Status::Malformed:
-            return refuse(name + QStringLiteral(": the running instance answered with something unreadable"));
-        case TInstanceRecordReader::Status::NeedMore: break;
+        for (bool more = true; more;) {
+            switch (reader.Next(answer)) {
+            case TInstanceRecordReader::Status::Complete:
+                if (!onProgress || answer.Kind != kInstanceProgress)
+                    return answer;
+                onProgress(answer);
+                break;
+            case TInstanceRecordReader::Status::Malformed:
+                return refuse(name + QStringLiteral(": the running instance answered with something unreadable"));
+            case TInstanceRecordReader::Status::NeedMore: more = false; break;
+            }
         }
         if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0)
             return refuse(name + QStringLiteral(": the running instance went away before it answered"));

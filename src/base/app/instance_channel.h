@@ -25,6 +25,11 @@ class TInstanceRequest {
 public:
     TInstanceRecord Record;
     void Answer(std::uint32_t result, const QByteArray& text = {});
+    // Sends a record ahead of the answer, such as progress while the request
+    // is worked on. Skipped once answered, when the sender has gone, or while
+    // the sender has not yet read what went before: such records are news,
+    // not part of the answer.
+    void Inform(std::uint32_t kind, const QByteArray& text);
     bool Answered() const { return fAnswered; }
     // Called when the sender asks to stop (kInstanceCliStop on the same
     // connection) or goes away before its answer.
@@ -85,7 +90,10 @@ bool InstanceAnswers(const QString& name);
 // a kInstanceCliStop record is sent and the wait goes on. Empty, with error
 // set when given, when no instance could be reached, it went away before
 // answering, or the channel is not the user's own: a folder open to others
-// or a program of another user at the other end gets nothing sent.
-std::optional<TInstanceRecord> SendToInstance(const QString& name, const TInstanceRecord& record, int connectWaitMs,
-                                              const std::function<bool()>& stopRequested = {},
-                                              QString* error = nullptr);
+// or a program of another user at the other end gets nothing sent. Records of
+// kind kInstanceProgress that come before the answer go to onProgress when
+// it is given.
+std::optional<TInstanceRecord>
+SendToInstance(const QString& name, const TInstanceRecord& record, int connectWaitMs,
+               const std::function<bool()>& stopRequested = {}, QString* error = nullptr,
+               const std::function<void(const TInstanceRecord&)>& onProgress = {});

@@ -25,6 +25,11 @@ enum TInstanceKind : std::uint32_t {
     kInstanceCliDelete = 7,   // norvane-backup-cli delete: JSON {uids}
 };
 
+// A record sent ahead of the answer to a kInstanceCliRuns request that asked
+// for progress: the runs' progress lines, separated by line feeds. The
+// answers to that request are exit statuses, which never take this value.
+inline constexpr std::uint32_t kInstanceProgress = 256;
+
 // The answer to kInstanceShow of an instance that has no window to show
 // (the command-line tool's serve).
 inline constexpr std::uint32_t kInstanceNoWindow = 2;

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/command_line.h"
+#include "app/run_progress_board.h"
 #include "app/run_report.h"
 #include "app/tool_commands.h"
 #include "app/window_commands.h"
@@ -186,6 +187,8 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
                 return false;
         return true;
     };
+    if (ask.value(QStringLiteral("progress")).toBool())
+        SendProgressUntilAnswered(request, uidList);
     ++fPendingToolRuns;
     WhenTrue(this, allEnded, [this, request, uidList, entries, stopped] {
         // What the runs changed is on disk before the tool reports, as after a local run.
@@ -208,6 +211,28 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
             --fPendingToolRuns;
         });
     });
+}
+
+void TResidentEngine::SendProgressUntilAnswered(const std::shared_ptr<TInstanceRequest>& request,
+                                                const QStringList& uids) {
+    auto* timer = new QTimer(this);
+    auto board = std::make_shared<TRunProgressBoard>(fContext, uids);
+    auto sent = std::make_shared<QByteArray>();
+    connect(timer, &QTimer::timeout, this, [timer, request, board, sent] {
+        if (request->Answered()) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        QByteArray lines = board->Look().join(QLatin1Char('\n')).toUtf8();
+        // A record's text holds no zero byte; a title could.
+        lines.replace('\0', ' ');
+        if (lines == *sent)
+            return;
+        *sent = lines;
+        request->Inform(kInstanceProgress, lines);
+    });
+    timer->start(TRunProgressBoard::kLookIntervalMs);
 }
 
 void TResidentEngine::ChangeProfilesForTool(const std::shared_ptr<TInstanceRequest>& request) {

@@ -84,6 +84,8 @@ public:
 
 private:
     void RunForTool(const std::shared_ptr<TInstanceRequest>& request);
+    // The tool on a terminal shows the runs it handed over as it would its own.
+    void SendProgressUntilAnswered(const std::shared_ptr<TInstanceRequest>& request, const QStringList& uids);
     // The tool's import or delete: carried out here, saved, then answered.
     void ChangeProfilesForTool(const std::shared_ptr<TInstanceRequest>& request);
     void OnQueueState(bool running);
