@@ -11,6 +11,7 @@
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -37,7 +38,10 @@ public:
 class TPrivateBus {
 public:
     TPrivateBus() {
-        fDaemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        // Its socket in a folder of its own: the session setting would leave
+        // one in /tmp for every bus, which a killed daemon never removes.
+        fDaemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1",
+                                                      "--address=unix:dir=" + fSocketFolder.path()});
         if (!fDaemon.waitForStarted(5000) || !fDaemon.waitForReadyRead(5000))
             return;
         fAddress = QString::fromUtf8(fDaemon.readLine()).trimmed();
@@ -72,6 +76,7 @@ public:
     }
 
 private:
+    QTemporaryDir fSocketFolder; // made before the daemon starts, removed after it has gone
     QProcess fDaemon;
     QString fAddress;
     QStringList fNames;
