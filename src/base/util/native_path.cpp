@@ -2,6 +2,8 @@
 
 #include "os/utf8.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
@@ -26,31 +28,40 @@ void AppendUtf8(std::string& out, char32_t value) {
 
 } // namespace
 
-QString PathFromNative(std::string_view bytes) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(bytes.size()));
+QString PathFromNative(std::string_view bytes) { return PathFromNative(QStringView(), bytes); }
+
+QString PathFromNative(QStringView prefix, std::string_view bytes) {
+    // No byte gives more than one UTF-16 unit (a four-byte sequence gives two),
+    // so the text is written straight into a buffer of the byte count: a
+    // result list of a million paths is made with one allocation each.
+    if (bytes.empty())
+        return prefix.isNull() ? QString() : prefix.toString();
+    QString out(prefix.size() + static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* put = std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), begin);
     for (std::size_t at = 0; at < bytes.size();) {
         const unsigned char lead = static_cast<unsigned char>(bytes[at]);
         if (lead < 0x80) {
-            out += QChar(static_cast<char16_t>(lead));
+            *put++ = lead;
             ++at;
             continue;
         }
         char32_t value = 0;
         const std::size_t length = os::Utf8SequenceLength(bytes, at, value);
         if (length == 0) {
-            out += QChar(static_cast<char16_t>(kEscapeBase + lead));
+            *put++ = static_cast<char16_t>(kEscapeBase + lead);
             ++at;
             continue;
         }
         if (value < 0x10000) {
-            out += QChar(static_cast<char16_t>(value));
+            *put++ = static_cast<char16_t>(value);
         } else {
-            out += QChar(QChar::highSurrogate(value));
-            out += QChar(QChar::lowSurrogate(value));
+            *put++ = QChar::highSurrogate(value);
+            *put++ = QChar::lowSurrogate(value);
         }
         at += length;
     }
+    out.truncate(put - begin);
     return out;
 }
 

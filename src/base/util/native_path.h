@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 // and maps back to that byte, so any name survives the round trip unchanged.
 
 QString PathFromNative(std::string_view bytes);
+// prefix followed by the text of bytes, made in one piece.
+QString PathFromNative(QStringView prefix, std::string_view bytes);
 std::string PathToNative(const QString& path);
 
 // True for the lone surrogates PathFromNative uses for an undecodable byte.
