@@ -41,8 +41,9 @@ QList<TResultRow> SyncResultRows(const TAppContext& context, const QString& uid)
         return rows;
     rows.reserve(static_cast<qsizetype>(sync->ResultElements().size()));
     const TSyncResultList& listed = sync->ResultElements();
+    TRowMaker maker = listed.RowMaker();
     for (const auto& element : listed)
-        rows << listed.RowOf(element.Row());
+        rows << maker.RowOf(element.Row());
     return rows;
 }
 

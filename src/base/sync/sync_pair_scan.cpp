@@ -30,10 +30,21 @@ TSyncFileElement ValuesOf(const TPairScans& scans, const TRunEntry& entry) {
     return values;
 }
 
-TResultRow RowOf(const TPairScans& scans, const TRunEntry& entry) {
-    const TLumo_ListedEntry& listed = scans[entry.Scan].Side(entry.StorageSide).Entries[entry.Entry];
-    return TResultRow{entry.Id,    RelativePathOf(scans, entry), listed.IsFolder(),
-                      entry.Status(), listed.Size,  entry.Error, scans[entry.Scan].Root(entry.StorageSide)};
+TResultRow RowOf(const TPairScans& scans, const TRunEntry& entry) { return TRowMaker(scans).RowOf(entry); }
+
+TResultRow TRowMaker::RowOf(const TRunEntry& entry) {
+    const TPairScan& scan = fScans[entry.Scan];
+    const TLumo_ScanListing& listing = scan.Side(entry.StorageSide);
+    const TLumo_ListedEntry& listed = listing.Entries[entry.Entry];
+    if (fListing != &listing || fFolder != listed.Folder) {
+        fListing = &listing;
+        fFolder = listed.Folder;
+        fFolderText = PathFromNative(listing.FolderPath(listed.Folder));
+    }
+    // The folder's text ends with a separator, so no character of the name's
+    // bytes could have been read together with the folder's.
+    return TResultRow{entry.Id,    PathFromNative(fFolderText, listing.NameOf(listed)), listed.IsFolder(),
+                      entry.Status(), listed.Size, entry.Error, scan.Root(entry.StorageSide)};
 }
 
 namespace {

@@ -35,6 +35,20 @@ TSyncFileElement ValuesOf(const TPairScans& scans, const TRunEntry& entry);
 // The entry as a row event carries it.
 TResultRow RowOf(const TPairScans& scans, const TRunEntry& entry);
 
+// The rows of many entries taken in listing order, as RowOf gives them: the
+// text of a folder's path is made once for the entries in it, not once each.
+class TRowMaker {
+public:
+    explicit TRowMaker(const TPairScans& scans) : fScans(scans) {}
+    TResultRow RowOf(const TRunEntry& entry);
+
+private:
+    const TPairScans& fScans;
+    const TLumo_ScanListing* fListing = nullptr;
+    std::uint32_t fFolder = 0;
+    QString fFolderText; // fFolder's path in fListing, with its closing separator
+};
+
 // Drops from the listings what none of the entries needs (their own
 // entries, and the folders their paths go through), when that is most of
 // them, and renumbers the entries to match: what a run keeps after an

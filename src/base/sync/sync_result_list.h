@@ -78,6 +78,8 @@ public:
 
     TSyncFileElement ValuesOf(const TRunEntry& row) const { return ::ValuesOf(*fListings, row); }
     TResultRow RowOf(const TRunEntry& row) const { return ::RowOf(*fListings, row); }
+    // For the rows of many entries in the list's order.
+    TRowMaker RowMaker() const { return TRowMaker(*fListings); }
 
     std::size_t size() const { return fListed; }
     bool empty() const { return fListed == 0; }

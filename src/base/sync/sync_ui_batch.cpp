@@ -131,9 +131,11 @@ void TSyncUiBatch::Apply(TLumo_Sync& task, TFill& fill, std::vector<TOp>& ops) {
         switch (op.kind) {
         case TOp::TKind::Fill:
             list.Fill(std::move(fill.listings), std::move(fill.rows));
-            if (rows.ValuesWatched())
+            if (rows.ValuesWatched()) {
+                TRowMaker maker = list.RowMaker();
                 for (const auto& listed : list)
-                    rows.Added(list.RowOf(listed.Row()));
+                    rows.Added(maker.RowOf(listed.Row()));
+            }
             break;
         case TOp::TKind::Remove:
             if (list.Remove(op.id))

@@ -52,6 +52,14 @@ int TSyncResultModel::RowOfId(quint32 id) const {
 }
 
 quint32 TSyncResultModel::RootIndex(const QString& root) {
+    // Rows come folder pair by folder pair: most have the root of the row before.
+    if (fLastRoot < static_cast<quint32>(fRoots.size()) && fRoots.at(fLastRoot) == root)
+        return fLastRoot;
+    fLastRoot = FindOrAddRoot(root);
+    return fLastRoot;
+}
+
+quint32 TSyncResultModel::FindOrAddRoot(const QString& root) {
     const auto found = fRootIndex.constFind(root);
     if (found != fRootIndex.constEnd())
         return *found;

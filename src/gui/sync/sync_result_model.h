@@ -74,6 +74,7 @@ private:
     void TakeInPending();
     void Append(const QList<TResultRow>& rows);
     quint32 RootIndex(const QString& root);
+    quint32 FindOrAddRoot(const QString& root);
     void NoteActive(const TRow& row);
 
     QString fUID;
@@ -83,6 +84,7 @@ private:
     qsizetype fShown = 0;
     QStringList fRoots;
     QHash<QString, quint32> fRootIndex;
+    quint32 fLastRoot = 0; // the root given out last
     // Numbers of the rows being copied now: they show the file progress.
     QSet<quint32> fActive;
     quint8 fProgress = 0;
