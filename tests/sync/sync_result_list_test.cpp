@@ -1,5 +1,6 @@
 #include "sync/sync_result_list.h"
 #include "util/mega_scan.h"
+#include "util/native_path.h"
 
 #include "qt_app.h"
 #include "test_env.h"
@@ -7,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <set>
+#include <unistd.h>
 
 // The result list's rows name entries of the run's listings; these tests
 // build real listings of a sandbox tree and check what the rows give back
@@ -198,4 +204,41 @@ TEST_F(ResultRowsTest, ManyEntriesKeepTheWholeListing) {
     KeepOnlyWhatEntriesNeed(*scans, rows, none);
     EXPECT_EQ((*scans)[0].source.Entries.size(), 40u);
     EXPECT_EQ(rows[11].Entry, 11u);
+}
+
+// Rows made many at a time reuse their folder's text: each must still name
+// its own entry, in listing order and in any other, across nesting levels
+// and names that are not UTF-8 (kept as their bytes).
+TEST_F(ResultRowsTest, RowsMadeManyAtATimeNameEachTheirOwnEntry) {
+    const QByteArray src = QFile::encodeName(sandbox.path()) + "/src/";
+    const std::vector<QByteArray> files = {"top.txt",       "caf\xe9/inner.txt", "caf\xe9/na\xefve",
+                                           "a/b/c/deep.bin", "a/b/side.txt",     "a/z.txt",
+                                           "\xff\xfe.raw"};
+    ASSERT_TRUE(QDir().mkpath(sandbox.file("src")));
+    for (const QByteArray& file : files) {
+        // Folders made byte by byte: QDir would not keep a name that is not UTF-8.
+        for (qsizetype slash = file.indexOf('/'); slash >= 0; slash = file.indexOf('/', slash + 1))
+            ::mkdir((src + file.left(slash)).constData(), 0755);
+        const int fd = ::open((src + file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << file.toHex().constData();
+        ::close(fd);
+    }
+    const auto scans = Listed();
+    std::vector<TRunEntry> rows = EveryEntry(*scans);
+    ASSERT_EQ(rows.size(), files.size() + 4); // and the folders café, a, a/b and a/b/c
+    for (const bool reversed : {false, true}) {
+        if (reversed)
+            std::reverse(rows.begin(), rows.end());
+        TRowMaker maker(*scans);
+        std::set<QString> made;
+        for (const TRunEntry& row : rows) {
+            const TResultRow result = maker.RowOf(row);
+            EXPECT_EQ(result.Path, RelativePathOf(*scans, row));
+            EXPECT_EQ(result.Id, row.Id);
+            EXPECT_EQ(result.Root, scans->front().sourceRoot);
+            made.insert(result.Path);
+        }
+        for (const QByteArray& file : files)
+            EXPECT_TRUE(made.count(PathFromNative(file.toStdString()))) << file.toHex().constData();
+    }
 }
