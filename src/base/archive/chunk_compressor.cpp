@@ -142,25 +142,51 @@ void ChunkCompressor::Submit(CompressJob& job) {
         job.done = true;
         return;
     }
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(fMutex);
         fQueue.push_back(&job);
+        wake = fIdleWorkers > 0;
     }
-    fWork.notify_one();
+    // A busy worker takes the job when it is done with its own: waking
+    // threads that have nothing to do costs more than small entries' deflating.
+    if (wake)
+        fWork.notify_one();
 }
 
 void ChunkCompressor::Wait(CompressJob& job) {
     if (fInline)
         return;
     std::unique_lock<std::mutex> lock(fMutex);
-    fDone.wait(lock, [&] { return job.done; });
+    while (!job.done) {
+        if (fQueue.empty()) {
+            fAwaited = &job;
+            fDone.wait(lock, [&] { return job.done; });
+            fAwaited = nullptr;
+            break;
+        }
+        // Rather than sleep while the workers deflate, the waiting thread
+        // deflates the job it waits for, or the next one queued: with a
+        // thread per core, sleeping and waking cost more than small entries.
+        const auto own = std::find(fQueue.begin(), fQueue.end(), &job);
+        CompressJob* next = own != fQueue.end() ? *own : fQueue.front();
+        fQueue.erase(own != fQueue.end() ? own : fQueue.begin());
+        lock.unlock();
+        if (!fHelper)
+            fHelper = std::make_unique<Deflater>(fLevel);
+        fHelper->Run(*next);
+        lock.lock();
+        next->done = true;
+    }
 }
 
 void ChunkCompressor::WorkerLoop() {
     Deflater deflater(fLevel);
     std::unique_lock<std::mutex> lock(fMutex);
     for (;;) {
+        ++fIdleWorkers;
         fWork.wait(lock, [this] { return fStopping || !fQueue.empty(); });
+        --fIdleWorkers;
         if (fQueue.empty())
             return;
         CompressJob* job = fQueue.front();
@@ -169,7 +195,9 @@ void ChunkCompressor::WorkerLoop() {
         deflater.Run(*job);
         lock.lock();
         job->done = true;
-        fDone.notify_all();
+        // The writer waits for one job at a time, in order: only that one wakes it.
+        if (fAwaited == job)
+            fDone.notify_one();
     }
 }
 

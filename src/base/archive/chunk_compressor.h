@@ -48,7 +48,7 @@ public:
     ChunkCompressor& operator=(const ChunkCompressor&) = delete;
 
     void Submit(CompressJob& job);
-    // Blocks until job is done.
+    // Blocks until job is done. One thread at a time waits.
     void Wait(CompressJob& job);
     unsigned Threads() const { return static_cast<unsigned>(fWorkers.size()); }
 
@@ -58,11 +58,14 @@ private:
 
     int fLevel;
     std::unique_ptr<Deflater> fInline;
+    std::unique_ptr<Deflater> fHelper; // the waiting thread's, once it has helped
     std::vector<std::thread> fWorkers;
     std::mutex fMutex;
     std::condition_variable fWork;
     std::condition_variable fDone;
     std::deque<CompressJob*> fQueue;
+    unsigned fIdleWorkers = 0;            // waiting for a job
+    const CompressJob* fAwaited = nullptr; // the job Wait is waiting for
     bool fStopping = false;
 };
 
