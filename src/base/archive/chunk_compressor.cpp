@@ -1,27 +1,12 @@
 #include "archive/chunk_compressor.h"
 
+#include "archive/crc32.h"
 #include "archive/whole_deflate.h"
 
 #include <algorithm>
 #include <zlib.h>
 
-#ifdef NORVANE_HAVE_LIBDEFLATE
-#include <libdeflate.h>
-#endif
-
 namespace archive {
-
-namespace {
-
-std::uint32_t Crc32Of(const unsigned char* data, std::size_t size) {
-#ifdef NORVANE_HAVE_LIBDEFLATE
-    return libdeflate_crc32(0, data, size);
-#else
-    return static_cast<std::uint32_t>(crc32_z(0, data, size));
-#endif
-}
-
-} // namespace
 
 // The deflate states of one thread: zlib's, reset for every chunk (and one
 // at level 0 for chunks that would hardly shrink), and libdeflate's one-call
@@ -43,7 +28,7 @@ public:
 
     void Run(CompressJob& job) {
         job.error.clear();
-        job.crc = Crc32Of(job.input.data(), job.inputSize);
+        job.crc = UpdateCrc32(0, job.input.data(), job.inputSize);
         if (fLevel == 0) {
             job.output.clear();
             job.outputSize = 0;

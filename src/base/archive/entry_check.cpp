@@ -1,5 +1,7 @@
 #include "archive/entry_check.h"
 
+#include "archive/crc32.h"
+
 #include "archive/pkware_cipher.h"
 #include "archive/zip_records.h"
 
@@ -153,7 +155,7 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
             std::size_t got = 0;
             if (std::string problem = feed(got); !problem.empty())
                 return problem;
-            data.crc = static_cast<std::uint32_t>(crc32(data.crc, fIn.data(), static_cast<uInt>(got)));
+            data.crc = UpdateCrc32(data.crc, fIn.data(), got);
             data.uncompressedSize += got;
             data.compressedSize += got;
         }
@@ -185,7 +187,7 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
         z.avail_out = static_cast<uInt>(fOut.size());
         const int result = inflate(&z, Z_NO_FLUSH);
         const std::size_t produced = fOut.size() - z.avail_out;
-        data.crc = static_cast<std::uint32_t>(crc32(data.crc, fOut.data(), static_cast<uInt>(produced)));
+        data.crc = UpdateCrc32(data.crc, fOut.data(), produced);
         data.uncompressedSize += produced;
         if (result == Z_STREAM_END)
             break;
