@@ -3,6 +3,7 @@
 // connections may hold unread is bounded in total.
 
 #include "app/instance_channel.h"
+#include "qt_app.h"
 #include "test_env.h"
 
 #include <QCoreApplication>
@@ -25,18 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Serves the main thread's events until done holds (false after ms).
-bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 QByteArray Encoded(std::uint32_t kind, const QByteArray& text) { return EncodeInstanceRecord({kind, text}); }
 
@@ -77,7 +66,7 @@ protected:
         auto sent = std::async(std::launch::async, [this, error, waitMs] {
             return SendToInstance(Name(), TInstanceRecord{kInstanceShow, {}}, waitMs, {}, error);
         });
-        PumpUntil([&sent] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+        WaitUntil([&sent] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
                   waitMs + 20000);
         return sent.get();
     }
@@ -106,7 +95,7 @@ TEST_F(InstanceChannelTest, ProgressAheadOfTheAnswerGoesToTheSenderThatTakesIt) 
                 onProgress = [&news](const TInstanceRecord& record) { news << QString::fromUtf8(record.Text); };
             return SendToInstance(Name(), TInstanceRecord{kInstanceCliRuns, "{}"}, 2000, {}, &error, onProgress);
         });
-        ASSERT_TRUE(PumpUntil(
+        ASSERT_TRUE(WaitUntil(
             [&sent] { return sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000));
         const auto answer = sent.get();
         ASSERT_TRUE(answer) << error.toStdString();
@@ -207,13 +196,13 @@ TEST_F(InstanceChannelTest, UnreadBytesOfAllConnectionsTogetherAreBounded) {
     for (int i = 0; i < 6; ++i) {
         auto socket = std::make_unique<QLocalSocket>();
         socket->connectToServer(Name());
-        ASSERT_TRUE(PumpUntil([&] { return socket->state() == QLocalSocket::ConnectedState; }));
+        ASSERT_TRUE(WaitUntil([&] { return socket->state() == QLocalSocket::ConnectedState; }, 10000));
         socket->write(almost);
-        PumpUntil([&] { return socket->bytesToWrite() == 0 || socket->state() != QLocalSocket::ConnectedState; });
+        WaitUntil([&] { return socket->bytesToWrite() == 0 || socket->state() != QLocalSocket::ConnectedState; }, 10000);
         senders.push_back(std::move(socket));
     }
     // The total is held at a few records: the last connections are dropped.
-    PumpUntil([&] { return senders.back()->state() != QLocalSocket::ConnectedState; }, 5000);
+    WaitUntil([&] { return senders.back()->state() != QLocalSocket::ConnectedState; }, 5000);
     int connected = 0;
     for (const auto& socket : senders)
         connected += socket->state() == QLocalSocket::ConnectedState ? 1 : 0;
@@ -222,7 +211,7 @@ TEST_F(InstanceChannelTest, UnreadBytesOfAllConnectionsTogetherAreBounded) {
     EXPECT_EQ(handled, 0);
     // Once those connections are gone, requests are taken again.
     senders.clear();
-    PumpUntil([] { return false; }, 300);
+    WaitUntil([] { return false; }, 300);
     ASSERT_TRUE(Send());
     EXPECT_EQ(handled, 1);
 }
@@ -236,7 +225,7 @@ TEST_F(InstanceChannelTest, ConnectionsWaitingForTheirRequestAreBounded) {
         idle.push_back(std::make_unique<QLocalSocket>());
         idle.back()->connectToServer(Name());
     }
-    PumpUntil([] { return false; }, 1000);
+    WaitUntil([] { return false; }, 1000);
     int connected = 0;
     for (const auto& socket : idle)
         connected += socket->state() == QLocalSocket::ConnectedState ? 1 : 0;
@@ -251,9 +240,9 @@ TEST_F(InstanceChannelTest, DroppedConnectionsDoNotCountAgainstTheBounds) {
     for (int i = 0; i < TInstanceServer::kMaxWaitingConnections + 16; ++i) {
         QLocalSocket socket;
         socket.connectToServer(Name());
-        ASSERT_TRUE(PumpUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }));
+        ASSERT_TRUE(WaitUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 10000));
         socket.write("not a record at all");
-        ASSERT_TRUE(PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
+        ASSERT_TRUE(WaitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 10000));
     }
     ASSERT_TRUE(Send());
     EXPECT_EQ(handled, 1);
@@ -281,7 +270,7 @@ TEST_F(InstanceChannelTest, ServerDropsAProgramOfAnotherUserUnheard) {
                            "    data = b''\n"
                            "print('answer' if data else 'nothing')\n";
     const auto intruder = StartAsNobody(script, {name, QString::fromLatin1(Encoded(kInstanceShow, {}).toHex())});
-    ASSERT_TRUE(PumpUntil([&] { return intruder->state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return intruder->state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(intruder->readAllStandardOutput().trimmed(), "nothing") << intruder->readAllStandardError().constData();
     EXPECT_EQ(handled, 0);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt_app.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -66,6 +68,3 @@ QString Python3();
 // A port on 127.0.0.1 that nothing listens on.
 quint16 ClosedLocalPort();
 
-// Serves the main thread's events until condition holds or timeoutMs passed;
-// true when it held.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);

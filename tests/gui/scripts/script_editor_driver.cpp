@@ -74,17 +74,6 @@ QStringList DescribeList(const TLumo_ScriptList& list) {
     return lines;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
 void AnswerPause(int seconds) {
     WhenModalOpens([seconds](QWidget* modal) {
         auto* field = modal->findChild<QSpinBox*>();

@@ -4,6 +4,7 @@
 // choices in the open menus, drags, and reads the tree back as text.
 
 #include "editor_test_support.h"
+#include "qt_app.h"
 
 #include "gui/scripts/script_editor.h"
 #include "gui/scripts/script_tree.h"
@@ -82,5 +83,3 @@ void AnswerPause(int seconds);
 // submenu is reached by first clicking the submenu's own item.
 void ChooseInMenu(QMenu* menu, QAction* action);
 
-// Waits (serving events) until the condition holds or a few seconds passed.
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
