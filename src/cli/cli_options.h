@@ -16,6 +16,10 @@ struct TCliOptions {
     bool Version = false;
     // run --confirm-deletions: the runs go on where the mass-deletion guard would stop them.
     bool ConfirmDeletions = false;
+    // history [UID] [--limit N] [--json] / history --entries RUN-ID [--json]
+    int HistoryLimit = 0; // 0: every run kept
+    bool Json = false;
+    qint64 EntriesOfRun = 0; // > 0: the entries of this run
 };
 
 // Empty with error set when the command line is not valid.

@@ -56,7 +56,8 @@ TEST_F(CliBashCompletion, OffersCommandsOptionsFilesAndTheListedUids) {
     };
     const Case cases[] = {
         {{""},
-         {"--data-dir", "--help", "--version", "analyse", "delete", "export", "import", "list", "run", "serve"}},
+         {"--data-dir", "--help", "--version", "analyse", "delete", "export", "history", "import", "list", "run",
+          "serve"}},
         {{"ex"}, {"export"}},
         {{"--data-dir", data, "d"}, {"delete"}},
         {{"--data-dir", data, "run", ""}, allUIDs},
@@ -69,6 +70,9 @@ TEST_F(CliBashCompletion, OffersCommandsOptionsFilesAndTheListedUids) {
         {{"--data-dir", data, "export", "FZP202401091200005555", ""}, {}},
         {{"import", "pro"}, {"profiles.ini"}},
         {{"list", ""}, {}},
+        {{"--data-dir", data, "history", "--"}, {"--entries", "--json", "--limit"}},
+        {{"--data-dir", data, "history", "Z"}, {"ZIP202401071200003333", "ZIP202401081200004444"}},
+        {{"--data-dir", data, "history", "--limit", ""}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.join(' ').toStdString());

@@ -2,6 +2,7 @@
 
 #include "ini/ini_values.h"
 
+#include <algorithm>
 #include <new>
 
 void LoadMainSection(const IniDocument& ini, TGlobalOptions& options, QStringList& positions) {
@@ -19,6 +20,7 @@ void LoadMainSection(const IniDocument& ini, TGlobalOptions& options, QStringLis
         options.LowPriorityWhenHiden = IniReadBool(ini, s, QStringLiteral("LowPriorityWhenHiden"), true);
         options.UpdateAvailable = IniReadBool(ini, s, QStringLiteral("UpdateAvailable"), false);
         options.UpdateCheckURL = IniReadString(ini, s, QStringLiteral("UpdateCheckURL"));
+        options.HistoryDays = std::clamp(IniReadInteger(ini, s, QStringLiteral("HistoryDays"), 0), 0, 36500);
         positions = UnpackList(IniReadString(ini, s, QStringLiteral("Positions")));
     } catch (const EConvertError&) {
         // The rest keeps its defaults; nothing is reported.
