@@ -113,6 +113,8 @@ private:
     void CmdRun(bool onlyScan);
     void CmdStop();
     void CmdShowResult();
+    // The run history: the selected profile's from the row menu, all from the tray.
+    void CmdHistory(bool allProfiles);
     void CmdEdit();
     void CmdScript();
     void CmdDelete();
@@ -157,6 +159,8 @@ private:
     QAction* miAnalysis = nullptr;
     QAction* miStopTask = nullptr;
     QAction* miShowResult = nullptr;
+    QAction* miHistory = nullptr;
+    QAction* miTrayHistory = nullptr;
     QAction* miEdit = nullptr;
     QAction* miScript = nullptr;
     QAction* miDelete = nullptr;

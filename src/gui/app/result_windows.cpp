@@ -5,9 +5,11 @@
 #include "gui/app/main_window.h"
 #include "gui/folderzip/folderzip_result_window.h"
 #include "gui/sync/sync_result_window.h"
+#include "gui/ui/result_window_base.h"
 
-TResultWindows::TResultWindows(TAppContext& context, QWidget* mainWindow)
-    : QObject(mainWindow), fContext(context), fMainWindow(mainWindow) {
+TResultWindows::TResultWindows(TAppContext& context, QWidget* mainWindow,
+                               std::function<void(const QString& uid)> showHistory)
+    : QObject(mainWindow), fContext(context), fMainWindow(mainWindow), fShowHistory(std::move(showHistory)) {
     connect(&context.Events(), &TEngineEvents::profileAboutToBeRemoved, this, &TResultWindows::ProfileGoes);
 }
 
@@ -37,6 +39,11 @@ void TResultWindows::Show(const QString& uid) {
             frame.moveCenter(fMainWindow->frameGeometry().center());
             made->move(frame.topLeft());
         }
+        if (auto* result = qobject_cast<TResultWindowBase*>(made.get()))
+            connect(result, &TResultWindowBase::HistoryRequested, this, [this](const QString& asked) {
+                if (fShowHistory)
+                    fShowHistory(asked);
+            });
         found = fWindows.emplace(uid, std::move(made)).first;
     }
     QWidget* window = found->second.get();
@@ -63,7 +70,11 @@ void TResultWindows::ProfileGoes(const QString& uid) {
 }
 
 void InstallResultWindows(TfrmMain& window, TAppContext& context) {
-    auto* windows = new TResultWindows(context, &window);
+    // The hook is looked up when asked: the History window may be installed later.
+    auto* windows = new TResultWindows(context, &window, [&window](const QString& uid) {
+        if (window.Hooks().ShowHistory)
+            window.Hooks().ShowHistory(uid);
+    });
     windows->setObjectName(QStringLiteral("resultWindows"));
     window.Hooks().ShowResult = [windows](const QString& uid) { windows->Show(uid); };
 }
