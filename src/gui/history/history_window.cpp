@@ -46,7 +46,7 @@ THistoryWindow::THistoryWindow(TAppContext& context, const QString& profileUID, 
     : QWidget(parent, Qt::Window), fContext(context) {
     setObjectName(QStringLiteral("frmHistory"));
     setWindowIcon(ProgramIcon(EProgramImage::ProgramIcon));
-    resize(980, 600);
+    resize(1180, 620);
 
     fProfileLabel = new QLabel(this);
     fProfiles = new QComboBox(this);
@@ -60,9 +60,6 @@ THistoryWindow::THistoryWindow(TAppContext& context, const QString& profileUID, 
     QHeaderView* header = fRunView->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
-    const int widths[] = {130, 170, 140, 80, 120, 120, 70, 120};
-    for (int column = 0; column < THistoryRunModel::colError; ++column)
-        header->resizeSection(column, widths[column]);
 
     fEntriesLabel = new QLabel(this);
     fFilter = new QLineEdit(this);
@@ -233,4 +230,11 @@ void THistoryWindow::SetLanguageToForm() {
     fClose->setText(LngText(Lng::lib_lng_btn_Close));
     fRunModel->RefreshTexts();
     fEntryModel->RefreshTexts();
+    // Each column at least as wide as its caption in this language.
+    static constexpr int kWidths[] = {160, 170, 140, 70, 120, 110, 70, 130};
+    QHeaderView* header = fRunView->horizontalHeader();
+    for (int column = 0; column < THistoryRunModel::colError; ++column) {
+        const QString caption = fRunModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        header->resizeSection(column, std::max(kWidths[column], header->fontMetrics().horizontalAdvance(caption) + 24));
+    }
 }
