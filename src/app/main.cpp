@@ -188,7 +188,8 @@ int main(int argc, char** argv) {
         alerts.emplace(context, TRunAlerts::THooks{[&window] { return window.IsShown(); },
                                                    [](const QString& title, const QString& text, bool) {
                                                        ShowNotification(title, text, kWarningImage, 0);
-                                                   }});
+                                                   },
+                                                   true});
     }
     QObject::connect(&context.Saver(), &TSaveSettings::PassFailed, &app, [](const QString& cause) {
         PrintError(cause);

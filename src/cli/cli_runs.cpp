@@ -35,7 +35,7 @@ int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bo
     if (TRunHistory* history = context.History()) {
         QObject::connect(history, &TRunHistory::Problem, history,
                          [&err](const QString& text) { err << "norvane-backup-cli: " << text << '\n'; });
-        alerts.emplace(context, TRunAlerts::THooks{});
+        alerts.emplace(context, TRunAlerts::THooks{{}, {}, false});
     }
     TTaskQueue& queue = context.TaskQueue();
     for (TLumo_BackupProfile* profile : profiles)

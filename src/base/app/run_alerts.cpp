@@ -32,6 +32,8 @@ TRunAlerts::TRunAlerts(TAppContext& context, THooks hooks, std::unique_ptr<TDesk
     if (TRunHistory* history = context.History())
         connect(history, &TRunHistory::RunStored, this,
                 [this](const TRunRecordPtr& run, bool sameCauseBefore) { OnRunStored(run, sameCauseBefore); });
+    if (!fHooks.WatchOverdue)
+        return;
     fTimer = context.Schedule().Clock().MakeTimer([this] { CheckOverdue(); });
     fTimer->Start(kOverdueCheckMs);
     // And once as soon as the program is up.

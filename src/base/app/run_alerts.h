@@ -30,6 +30,10 @@ public:
         std::function<bool()> WindowShown;
         // The window's own popup, used instead while it is shown.
         std::function<void(const QString& title, const QString& text, bool critical)> Popup;
+        // A resident program watches for overdue profiles; a one-off run
+        // (the tool's run, started again and again by cron) does not, so
+        // that "once a day" holds.
+        bool WatchOverdue = true;
     };
     TRunAlerts(TAppContext& context, THooks hooks, std::unique_ptr<TDesktopNotifier> notifier = nullptr);
     ~TRunAlerts() override;

@@ -6,6 +6,7 @@
 #include "gui/folderzip/folderzip_result_window.h"
 #include "gui/sync/sync_result_window.h"
 #include "gui/ui/result_window_base.h"
+#include "gui/util/window_helpers.h"
 
 TResultWindows::TResultWindows(TAppContext& context, QWidget* mainWindow,
                                std::function<void(const QString& uid)> showHistory)
@@ -34,11 +35,7 @@ void TResultWindows::Show(const QString& uid) {
         std::unique_ptr<QWidget> made = Make(uid);
         if (!made)
             return;
-        if (fMainWindow) {
-            QRect frame = made->frameGeometry();
-            frame.moveCenter(fMainWindow->frameGeometry().center());
-            made->move(frame.topLeft());
-        }
+        CentreOn(made.get(), fMainWindow);
         if (auto* result = qobject_cast<TResultWindowBase*>(made.get()))
             connect(result, &TResultWindowBase::HistoryRequested, this, [this](const QString& asked) {
                 if (fShowHistory)
@@ -46,13 +43,7 @@ void TResultWindows::Show(const QString& uid) {
             });
         found = fWindows.emplace(uid, std::move(made)).first;
     }
-    QWidget* window = found->second.get();
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
-    window->raise();
-    window->activateWindow();
+    ShowInFront(found->second.get());
 }
 
 QWidget* TResultWindows::WindowOf(const QString& uid) const {

@@ -2,6 +2,7 @@
 
 #include "gui/app/main_window.h"
 #include "gui/history/history_window.h"
+#include "gui/util/window_helpers.h"
 
 #include <QPointer>
 
@@ -12,18 +13,10 @@ void InstallHistoryWindow(TfrmMain& window, TAppContext& context) {
         if (!*shown) {
             // Owned by the main window, but a window of its own.
             *shown = new THistoryWindow(context, uid, mainWindow);
-            QRect frame = (*shown)->frameGeometry();
-            frame.moveCenter(mainWindow->frameGeometry().center());
-            (*shown)->move(frame.topLeft());
+            CentreOn(*shown, mainWindow);
         } else {
             (*shown)->ShowProfile(uid);
         }
-        THistoryWindow* history = *shown;
-        if (history->isMinimized())
-            history->showNormal();
-        else
-            history->show();
-        history->raise();
-        history->activateWindow();
+        ShowInFront(*shown);
     };
 }
