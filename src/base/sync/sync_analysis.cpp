@@ -20,6 +20,10 @@ TSyncExclusions SplitExclusions(const QStringList& lines, const std::atomic<bool
     for (const QString& line : lines) {
         if (stop.load(std::memory_order_relaxed))
             break;
+        if (std::optional<TExactExclusion> exact = ParseExactExclusion(line)) {
+            result.Exact.push_back(std::move(*exact));
+            continue;
+        }
         const QString upper = line.toUpper().trimmed();
         if (upper.isEmpty())
             continue;

@@ -2,6 +2,7 @@
 
 #include "sync/sync_file_element.h"
 #include "sync/sync_pair_scan.h"
+#include "util/exact_exclusion.h"
 #include "util/scan_listing.h"
 
 #include <QHash>
@@ -22,10 +23,12 @@ using TRunList = std::vector<TRunEntry>;
 struct TSyncExclusions {
     QStringList Masks;     // file masks matched against names
     QStringList Fragments; // path fragments (lines starting with the separator)
+    std::vector<TExactExclusion> Exact; // single entries of single pairs, as written
 };
 
-// Upper-cases and trims each line, drops blank ones and sorts them into masks
-// and path fragments. Stops early when stop is set.
+// Takes out the exact lines (see exact_exclusion.h) as they are written, then
+// upper-cases and trims every other line, drops blank ones and sorts them into
+// masks and path fragments. Stops early when stop is set.
 TSyncExclusions SplitExclusions(const QStringList& lines, const std::atomic<bool>& stop);
 
 // Two files with the same relative path differ when their sizes differ or,

@@ -212,6 +212,12 @@ void TSyncThread::ScanPair(TPairScan& scan, const TSyncExclusions& exclusions) {
         limit = static_cast<qint64>(task.fBigFileSize) * kMiB;
     }
     const bool skipHidden = task.fSkipHiddenSystem;
+    // Lines naming one entry of this pair, by either side's folder.
+    const TSyncElement& pair = *scan.pair;
+    const TExactEntries exact = ExactEntriesOfPair(
+        exclusions.Exact, {pair.SourceFolder(), pair.StorageFolder(), pair.fRealSource, pair.fRealStorage});
+    fMegaScan->ExactExcluded = exact;
+    fStorageScan->ExactExcluded = exact;
     {
         // The storage side is listed on a second thread while this one lists
         // the source: on separate disks both wait for their own, on one disk
