@@ -145,7 +145,7 @@ check_window() {
   echo "opened $name: $(title_of "$id")"
   shot "$name"
   xdotool windowactivate --sync "$id" 2>/dev/null || true
-  xdotool key --window "$id" --clearmodifiers "$close"
+  xdotool key --clearmodifiers "$close"
   wait_gone "$pattern" || fail "$name: did not close"
 }
 
@@ -161,25 +161,38 @@ app=$!
 main=$(wait_window '^Norvane Backup$') || fail "the main window did not open: $(cat "$home/program.log")"
 focus_main() { xdotool windowactivate --sync "$main" 2>/dev/null || true; }
 focus_main
+# The program's shown windows, popup menus among them.
+shown_count() { xdotool search --onlyvisible --classname '^norvane-backup$' 2>/dev/null | wc -l; }
+# Waits up to five seconds for a popup menu beyond the given count of windows.
+wait_menu() {
+  for _ in $(seq 50); do
+    [ "$(shown_count)" -gt "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "no menu opened"
+}
 # Rows are 80 pixels high: the first profile's row, then the second's.
 row_y() { echo $((40 + 80 * $1)); }
 # The row's menu, opened with the right button; the arrow keys pass over disabled items.
 row_menu() {
   focus_main
+  local before
+  before=$(shown_count)
   xdotool mousemove --window "$main" 300 "$(row_y "$1")" click 3
-  sleep 0.3
+  wait_menu "$before"
   for _ in $(seq "$2"); do xdotool key Down; done
   xdotool key Return
 }
 # A click on the status bar this many pixels left of the window's right edge:
 # 30 is on "Settings", 110 on "New profile" (in either language).
 link() {
-  local width height
+  local width height before
   eval "$(xdotool getwindowgeometry --shell "$main")"
   width=$WIDTH height=$HEIGHT
   focus_main
+  before=$(shown_count)
   xdotool mousemove --window "$main" $((width - $1)) $((height - 11)) click 1
-  sleep 0.3
+  wait_menu "$before"
 }
 
 # The sync profile: an analysis from its menu, then its result window by key.
