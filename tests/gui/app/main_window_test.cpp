@@ -360,9 +360,16 @@ TEST_F(MainWindowTest, EveryCommandOfTheProgramsWindowOpensItsWindow) {
         EXPECT_TRUE(results->WindowOf(uid)->isVisible());
         results->WindowOf(uid)->close();
     }
+    // The keys reach the window once it is active again after each modal window.
+    const auto key = [this](Qt::Key pressed) {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), pressed);
+    };
     ClickRow(sync);
-    EXPECT_EQ(modalOf([this] { QTest::keyClick(window.get(), Qt::Key_F2); }), "TfrmProfile");
-    EXPECT_EQ(modalOf([this] { QTest::keyClick(window.get(), Qt::Key_F4); }), "TfrmScript");
+    EXPECT_EQ(modalOf([&] { key(Qt::Key_F4); }), "TfrmScript");
+    EXPECT_EQ(modalOf([&] { key(Qt::Key_F2); }), "TfrmProfile");
+    EXPECT_EQ(modalOf([this] { Item(window->RowMenu(), "miScript")->trigger(); }), "TfrmScript");
     ClickRow(sync);
     EXPECT_EQ(modalOf([this] { Item(window->RowMenu(), "miEdit")->trigger(); }), "TfrmProfile");
     for (const char* name : {"miNewSync", "miNewZip", "miNewFolderZip"})
