@@ -32,13 +32,8 @@ under_openbox() {
   shift
   xvfb-run -a -s "-screen 0 ${screen}x24" bash -c '
     set -u
-    openbox --sm-disable >/dev/null 2>&1 &
-    wm=$!
-    # The window manager is up once it has claimed the screen.
-    for _ in $(seq 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-      sleep 0.1
-    done
+    . scripts/window-manager.sh
+    start_window_manager
     status=0
     env QT_QPA_PLATFORM=xcb "$@" || status=$?
     kill "$wm" 2>/dev/null || true

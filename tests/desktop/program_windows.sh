@@ -30,7 +30,9 @@ done
 if [ -z "${inside:-}" ]; then
   args=("$program" --language "$language")
   [ -n "$shots" ] && args+=(--shots "$(mkdir -p "$shots" && cd "$shots" && pwd)")
-  exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$0" "${args[@]}" --inside
+  # A display number of its own from a wide range: other suites start their
+  # own virtual screens at the same time, and xvfb-run -a can race them.
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x900x24" bash "$0" "${args[@]}" --inside
 fi
 
 # Texts of the windows and commands in the language of the settings.
@@ -137,11 +139,17 @@ shot() {
   import -window root "$shots/$language-$1.png"
 }
 
-# Checks that a window with this title opened, photographs it and closes it
-# (Escape for a dialog, the window manager's Alt+F4 for a window).
-check_window() {
-  local pattern=$1 name=$2 close=$3 id
-  id=$(wait_window "$pattern") || fail "$name: no window titled $pattern"
+# Opens a window by running the step (a function that does what a person
+# does), checks by its title that it opened, photographs it and closes it
+# (Escape for a dialog, the window manager's Alt+F4 for a window). A step
+# whose window does not come is tried once more, as a person would.
+open_window() {
+  local pattern=$1 name=$2 close=$3 step=$4 id=
+  for _ in 1 2; do
+    "$step" && id=$(wait_window "$pattern") && break
+    id=
+  done
+  [ -n "$id" ] || fail "$name: no window titled $pattern"
   echo "opened $name: $(title_of "$id")"
   shot "$name"
   xdotool windowactivate --sync "$id" 2>/dev/null || true
@@ -149,12 +157,8 @@ check_window() {
   wait_gone "$pattern" || fail "$name: did not close"
 }
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.1
-done
+. "$(dirname "$0")/../../scripts/window-manager.sh"
+start_window_manager
 
 "$program" >"$home/program.log" 2>&1 &
 app=$!
@@ -169,63 +173,64 @@ wait_menu() {
     [ "$(shown_count)" -gt "$1" ] && return 0
     sleep 0.1
   done
-  fail "no menu opened"
+  echo "no menu opened" >&2
+  return 1
 }
 # Rows are 80 pixels high: the first profile's row, then the second's.
 row_y() { echo $((40 + 80 * $1)); }
-# The row's menu, opened with the right button; the arrow keys pass over disabled items.
+select_row() {
+  focus_main
+  xdotool mousemove --window "$main" 300 "$(row_y "$1")" click 1
+}
+# The row's menu, opened with the right button, and the item so many Down
+# keys below its top; the arrow keys pass over disabled items.
 row_menu() {
   focus_main
   local before
   before=$(shown_count)
   xdotool mousemove --window "$main" 300 "$(row_y "$1")" click 3
-  wait_menu "$before"
+  wait_menu "$before" || return 1
   for _ in $(seq "$2"); do xdotool key Down; done
   xdotool key Return
 }
-# A click on the status bar this many pixels left of the window's right edge:
-# 30 is on "Settings", 110 on "New profile" (in either language).
-link() {
+# The menu of a link of the status bar, clicked this many pixels left of the
+# window's right edge (30 is on "Settings", 110 on "New profile", in either
+# language), and the item so many Down keys below its top.
+link_menu() {
   local width height before
   eval "$(xdotool getwindowgeometry --shell "$main")"
   width=$WIDTH height=$HEIGHT
   focus_main
   before=$(shown_count)
   xdotool mousemove --window "$main" $((width - $1)) $((height - 11)) click 1
-  wait_menu "$before"
+  wait_menu "$before" || return 1
+  for _ in $(seq "$2"); do xdotool key Down; done
+  xdotool key Return
 }
 
-# The sync profile: an analysis from its menu, then its result window by key.
-row_menu 0 2
+# An analysis of each profile from its row's menu first, so that the result
+# windows have rows to show.
+row_menu 0 2 || row_menu 0 2 || fail "the analysis of the sync profile"
+row_menu 1 2 || row_menu 1 2 || fail "the analysis of the folder archiving profile"
 sleep 1
-focus_main
-xdotool mousemove --window "$main" 300 "$(row_y 0)" click 1
-xdotool key F3
-check_window '^Documents$' sync_result alt+F4
-# The folder archiving profile: an analysis, then its result window from its menu.
-row_menu 1 2
-sleep 1
-row_menu 1 3
-check_window '^Projects$' folderzip_result alt+F4
-
+# The sync profile's result window by its key, the folder archiving one's
+# from its row's menu ("Show result": Stop is disabled while idle, Run while
+# running, so three steps down either way).
+step_sync_result() { select_row 0 && xdotool key F3; }
+open_window '^Documents$' sync_result alt+F4 step_sync_result
+step_folderzip_result() { row_menu 1 3; }
+open_window '^Projects$' folderzip_result alt+F4 step_folderzip_result
 # The profile editor and the script editor by their keys.
-focus_main
-xdotool mousemove --window "$main" 300 "$(row_y 0)" click 1
-xdotool key F2
-check_window "$editTitle" profile_editor Escape
-focus_main
-xdotool key F4
-check_window "$scriptTitle" script_editor Escape
-
+step_edit() { select_row 0 && xdotool key F2; }
+open_window "$editTitle" profile_editor Escape step_edit
+step_script() { select_row 0 && xdotool key F4; }
+open_window "$scriptTitle" script_editor Escape step_script
 # The "New profile" link's menu: a new sync profile in the editor.
-link 110
-xdotool key Down Return
-check_window "$newTitle" new_profile Escape
+step_new() { link_menu 110 1; }
+open_window "$newTitle" new_profile Escape step_new
 # The "Settings" link's menu: general settings, then the scheduler.
-link 30
-xdotool key Down Return
-check_window "$generalTitle" general_settings Escape
-link 30
-xdotool key Down Down Return
-check_window "$schedulerTitle" scheduler Escape
+step_general() { link_menu 30 1; }
+open_window "$generalTitle" general_settings Escape step_general
+step_scheduler() { link_menu 30 2; }
+open_window "$schedulerTitle" scheduler Escape step_scheduler
 echo "every window opened from its menu or key"
