@@ -6,7 +6,9 @@
 # Exits 1 when it does not. Run by scripts/screenshots.sh --desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program="$PWD/${BUILD_DIR:-build}/src/app/norvane-backup"
+build="${BUILD_DIR:-build}"
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+program="$build/src/app/norvane-backup"
 [ -x "$program" ] || { echo "build the program first: $program" >&2; exit 2; }
 
 check() {
