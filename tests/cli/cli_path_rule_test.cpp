@@ -95,6 +95,28 @@ TEST_F(CliPathRule, AStorageFolderThroughALinkIntoTheSourceIsRefusedBeforeItExis
     EXPECT_EQ(TreeListingWithTimes(sandbox.file("f/src1")), before);
 }
 
+// The archive kinds at load: a folder archiving whose storage folder lies in
+// its source only through "..", and an archive folder with a control
+// character, are refused by their runs before anything is written.
+TEST_F(CliPathRule, ArchiveRunsRefuseFoldersThatBreakTheRule) {
+    const QByteArray folderZip = "FZP202501020304051234";
+    const QByteArray zip = "ZIP202501020304051234";
+    sandbox.writeFile("f/src1/project/c.txt", "a project");
+    sandbox.writeFile("data/Backup.ini",
+                      "\xEF\xBB\xBF[ZipFolderList]\r\n" + folderZip + "=Projects\r\n[" + folderZip +
+                          "_st]\r\nFolderZip=" + Root() + "/f/src1/\r\nSaveTo=" + Root() +
+                          "/f/out/../src1/archives/\r\n[ZipList]\r\n" + zip + "=Mail\r\n[" + zip +
+                          "_st]\r\nFilename=Mail.zip\r\nFolder=" + Root() + "/f/zi\x02p/\r\n[" + zip + "]\r\nf_1=" +
+                          Root() + "/f/src1/\r\ni_1=1\r\n");
+    const QString before = TreeListingWithTimes(sandbox.file("f"));
+    for (const QByteArray& uid : {folderZip, zip}) {
+        SCOPED_TRACE(uid.toStdString());
+        const CliOutcome run = Cli({"run", QString::fromLatin1(uid)});
+        EXPECT_EQ(run.status, 1) << run.out.toStdString();
+        EXPECT_EQ(TreeListingWithTimes(sandbox.file("f")), before);
+    }
+}
+
 // Bytes that are not UTF-8 (a lone 0xFF, an overlong "/", Latin-1) stay the
 // bytes of the folder from the imported file to the disk and back to export.
 TEST_F(CliPathRule, BytesThatAreNotUtf8ReachTheDiskAsTheFileWroteThem) {

@@ -149,7 +149,11 @@ bool TFolderZipThread::ResolveFolders(TRunOutcome& outcome) {
     outcome.RealSource = source;
     outcome.RealStorage = storage;
     // A folder that breaks the path rule (a settings file edited by hand) is never used.
-    if (PathFault(source) != TPathFault::pfNone || PathFault(storage) != TPathFault::pfNone) {
+    // (Empty: a disk that is not connected, told below.)
+    const auto breaksRule = [](const QString& folder) {
+        return !folder.isEmpty() && PathFault(folder) != TPathFault::pfNone;
+    };
+    if (breaksRule(source) || breaksRule(storage)) {
         outcome.Fail(TLumo_Error::feSourceElements, Quoted(VisiblePath(source)) + QStringLiteral(" / ") +
                                                         Quoted(VisiblePath(storage)));
         return false;

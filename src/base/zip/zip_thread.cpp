@@ -221,7 +221,8 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
                                                      ? fSettings.Folder
                                                      : RebindPathToDrive(fSettings.Folder, fSettings.DiskStorageID));
     outcome.RealFolder = realFolder;
-    if (PathFault(realFolder) != TPathFault::pfNone) {
+    // (Empty: the storage disk is not connected, told below.)
+    if (!realFolder.isEmpty() && PathFault(realFolder) != TPathFault::pfNone) {
         outcome.Error = TLumo_Error::feFolderCreate;
         outcome.Details << VisiblePath(fSettings.Folder);
         return;
