@@ -12,8 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
+# An absolute build folder as well as one inside the checkout.
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+export BUILD_DIR="$build"
 cmake --build "$build" --target norvane-screenshots
-tool="$PWD/$build/tests/norvane-screenshots"
+tool="$build/tests/norvane-screenshots"
 
 if [ "${1:-}" != "--desktop" ]; then
   out="$build/screenshots"
@@ -24,7 +27,7 @@ if [ "${1:-}" != "--desktop" ]; then
 fi
 shift
 
-out="$PWD/$build/screenshots/desktop"
+out="$build/screenshots/desktop"
 mkdir -p "$out"
 # Runs the tool under Openbox on a fresh virtual screen of the given size.
 under_openbox() {
