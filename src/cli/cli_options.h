@@ -16,6 +16,9 @@ struct TCliOptions {
     bool Version = false;
     // run --confirm-deletions: the runs go on where the mass-deletion guard would stop them.
     bool ConfirmDeletions = false;
+    // run --new-target: storage folders the runs do not recognise (missing,
+    // unmarked, another profile's, on another drive) are taken as their new place.
+    bool NewTarget = false;
 };
 
 // Empty with error set when the command line is not valid.

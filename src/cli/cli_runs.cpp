@@ -2,6 +2,8 @@
 
 #include "app/app_context.h"
 #include "app/run_report.h"
+#include "app/run_wake_lock.h"
+#include "app/system_power.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_progress.h"
 #include "profiles/profile_texts.h"
@@ -14,7 +16,7 @@
 #include <QTimer>
 
 int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bool entries, bool confirmDeletions,
-                const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
+                bool newTarget, const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
     std::vector<TLumo_BackupProfile*> profiles;
     for (const QString& uid : uids) {
         TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
@@ -25,10 +27,13 @@ int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bo
         profiles.push_back(profile);
     }
 
+    // The computer stays awake while the runs go on.
+    TSystemPower power;
+    const TRunWakeLock wakeLock(context, power);
     TTaskQueue& queue = context.TaskQueue();
     for (TLumo_BackupProfile* profile : profiles)
         queue.RunTask(*profile, onlyScan, std::nullopt,
-                      confirmDeletions ? TDeletionConsent::dcGiven : TDeletionConsent::dcRefuse);
+                      confirmDeletions ? TDeletionConsent::dcGiven : TDeletionConsent::dcRefuse, newTarget);
 
     // An event loop rather than a polling wait: the worker's synchronous calls
     // are served the moment they arrive, which a run of many small files needs.

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
                     importing  ? ForwardImport(paths.DataFolder, importFile, options->Arguments.first(), out, err)
                     : deleting ? ForwardDelete(paths.DataFolder, options->Arguments, out, err)
                                : ForwardRuns(paths.DataFolder, options->Arguments, onlyScan, options->Entries,
-                                             options->ConfirmDeletions, stopSignals->Requested(), out, err);
+                                             options->ConfirmDeletions, options->NewTarget, stopSignals->Requested(),
+                                             out, err);
                 out.flush();
                 err.flush();
                 return status;
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
         status = CommandExport(context, options->Arguments.first(), out, err);
     else if (runs)
         status = CommandRuns(context, options->Arguments, onlyScan, options->Entries, options->ConfirmDeletions,
-                             stopSignals->Requested(), out, err);
+                             options->NewTarget, stopSignals->Requested(), out, err);
     else if (importing)
         status = CommandImport(context, importFile, options->Arguments.first(), out, err);
     else if (deleting)

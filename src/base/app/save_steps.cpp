@@ -51,6 +51,13 @@ void ApplySaveRequest(IniDocument& ini, const TSaveTask& task, const TAppContext
         EraseProfile(ini, task.fUID, context);
     if (Is(type, {stZipFileversion, stFullProfile}))
         profile->Task().WriteRunRecords(ini);
-    if (Is(type, {stProfile, stFullProfile}))
+    if (Is(type, {stProfile, stFullProfile})) {
         profile->Task().WriteProfile(ini);
+        IniWriteLines(ini, ProfileMarkedStorageSection(task.fUID), profile->MarkedStorage());
+        // Written only when set, so the sections of other profiles stay as they were.
+        if (profile->SkipOnBattery())
+            ini.SetValue(ProfileSettingsSection(task.fUID), kProfileSkipOnBatteryKey, QStringLiteral("1"));
+        else
+            ini.DeleteKey(ProfileSettingsSection(task.fUID), kProfileSkipOnBatteryKey);
+    }
 }

@@ -9,6 +9,7 @@
 #include "os/dir_listing.h"
 #include "os/file_ops.h"
 #include "profiles/backup_profile.h"
+#include "profiles/storage_marker.h"
 #include "settings/save_settings.h"
 #include "sync/sync_analysis.h"
 #include "util/drives.h"
@@ -132,6 +133,8 @@ void TFolderZipThread::Execute() {
             RemoveVanished(outcome, toRemove);
             if (fSettings.CleanFolder && !Aborted() && outcome.Error != TLumo_Error::feFolderCreate)
                 CleanStorage(outcome);
+            if (!Aborted())
+                StorageGate().MarkAfterRun(outcome.Details);
         }
     }
     Finish(outcome);
@@ -161,7 +164,8 @@ bool TFolderZipThread::ResolveFolders(TRunOutcome& outcome) {
         outcome.Fail(TLumo_Error::feOverlappingFolders, Quoted(source) + QStringLiteral(" / ") + Quoted(storage));
         return false;
     }
-    return true;
+    return StorageGate().Admit({{fSettings.StorageFolder, storage}}, fOnlyScan, fFolderZipThread.fAbortZip,
+                               outcome.Error, outcome.Details);
 }
 
 void TFolderZipThread::ScanAndPlan(TRunOutcome& outcome, std::vector<TArchiveJob>& toArchive,
@@ -454,7 +458,8 @@ void TFolderZipThread::CleanStorage(TRunOutcome& outcome) {
     QStringList names;
     const int listError = os::ListFolder(PathToNative(storage), [&](const os::DirEntry& entry) {
         const QString name = PathFromNative(entry.name);
-        if (!keep.contains(name.toUpper()))
+        // The storage folder's marker stays: it proves the folder is this backup's.
+        if (!keep.contains(name.toUpper()) && !name.startsWith(QLatin1String(kStorageMarkerName)))
             names << name;
         return true;
     });

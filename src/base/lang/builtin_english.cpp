@@ -218,6 +218,23 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_MF_CannotHoldFolder, "Norvane Backup cannot start: %s"},
     {Lng::lng_Global_SkippedSpecial, "named pipes, sockets or devices skipped (they hold no data): %d"},
     {Lng::lng_Global_AutorunRefused, "The program cannot start with the system: its path is not valid UTF-8, which a start-up entry cannot hold."},
+    {Lng::lng_Global_ErrStStorageNotFound, "The backup folder was not found: is its drive connected?"},
+    {Lng::lng_Global_ErrStStorageNotProven, "The backup folder found is not this backup's own: is it the right drive?"},
+    {Lng::lng_Global_StorageMissing, "not found"},
+    {Lng::lng_Global_StorageUnmounted, "nothing is mounted at %s"},
+    {Lng::lng_Global_StorageNoMarker, "it does not hold this backup's mark"},
+    {Lng::lng_Global_StorageForeign, "it holds the backup of another profile (%s)"},
+    {Lng::lng_Global_StorageOtherVolume, "it lies on the drive %s, the backup was made on %s"},
+    {Lng::lng_Global_StorageUnreadable, "it could not be examined: %s"},
+    {Lng::lng_Global_StorageQuestionTitle, "Backup folder"},
+    {Lng::lng_Global_StorageQuestion, "\"%s\" did not find its backup folder:\n%s\nUse this folder as the backup's place from now on?"},
+    {Lng::lng_Global_btnUseFolder, "Use this folder"},
+    {Lng::lng_Scheduler_rbOnConnect, "When the drive is connected"},
+    {Lng::lng_Scheduler_lblLeastInterval, "Not more often than every (min.):"},
+    {Lng::lng_Scheduler_txtOnConnect, "When the drive is connected"},
+    {Lng::lng_Scheduler_txtOnConnectInterval, "When the drive is connected, at most every %d min."},
+    {Lng::lng_Global_SkippedOnBattery, "Skipped at %s: the computer was on battery"},
+    {Lng::lng_SetF_chkSkipOnBattery, "Skip scheduled runs while on battery"},
 };
 
 const TBuiltinText kEnglishLibraryTexts[] = {

@@ -216,6 +216,23 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_MF_CannotHoldFolder, "Norvane Backup не может запуститься: %s"},
     {Lng::lng_Global_SkippedSpecial, "пропущено каналов, сокетов и устройств (в них нет данных): %d"},
     {Lng::lng_Global_AutorunRefused, "Программу нельзя запускать вместе с системой: её путь не в кодировке UTF-8, а запись автозапуска может хранить только такой путь."},
+    {Lng::lng_Global_ErrStStorageNotFound, "Папка резервной копии не найдена: подключён ли её диск?"},
+    {Lng::lng_Global_ErrStStorageNotProven, "Найденная папка не принадлежит этой резервной копии: тот ли это диск?"},
+    {Lng::lng_Global_StorageMissing, "не найдена"},
+    {Lng::lng_Global_StorageUnmounted, "в %s ничего не подключено"},
+    {Lng::lng_Global_StorageNoMarker, "в ней нет метки этой резервной копии"},
+    {Lng::lng_Global_StorageForeign, "в ней резервная копия другого профиля (%s)"},
+    {Lng::lng_Global_StorageOtherVolume, "она на диске %s, а копия делалась на %s"},
+    {Lng::lng_Global_StorageUnreadable, "её не удалось проверить: %s"},
+    {Lng::lng_Global_StorageQuestionTitle, "Папка резервной копии"},
+    {Lng::lng_Global_StorageQuestion, "\"%s\" не нашёл свою папку резервной копии:\n%s\nСохранять копию в эту папку впредь?"},
+    {Lng::lng_Global_btnUseFolder, "Использовать папку"},
+    {Lng::lng_Scheduler_rbOnConnect, "При подключении диска"},
+    {Lng::lng_Scheduler_lblLeastInterval, "Не чаще, чем раз в (мин.):"},
+    {Lng::lng_Scheduler_txtOnConnect, "При подключении диска"},
+    {Lng::lng_Scheduler_txtOnConnectInterval, "При подключении диска, не чаще раза в %d мин."},
+    {Lng::lng_Global_SkippedOnBattery, "Пропущено в %s: компьютер работал от батареи"},
+    {Lng::lng_SetF_chkSkipOnBattery, "Пропускать запуски по расписанию при работе от батареи"},
 };
 
 const TBuiltinText kRussianLibraryTexts[] = {

@@ -434,6 +434,23 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("MainForm", lng_MF_CannotHoldFolder),
     LNG_VARIABLE("Global", lng_Global_SkippedSpecial),
     LNG_VARIABLE("Global", lng_Global_AutorunRefused),
+    LNG_VARIABLE("Global", lng_Global_ErrStStorageNotFound),
+    LNG_VARIABLE("Global", lng_Global_ErrStStorageNotProven),
+    LNG_VARIABLE("Global", lng_Global_StorageMissing),
+    LNG_VARIABLE("Global", lng_Global_StorageUnmounted),
+    LNG_VARIABLE("Global", lng_Global_StorageNoMarker),
+    LNG_VARIABLE("Global", lng_Global_StorageForeign),
+    LNG_VARIABLE("Global", lng_Global_StorageOtherVolume),
+    LNG_VARIABLE("Global", lng_Global_StorageUnreadable),
+    LNG_VARIABLE("Global", lng_Global_StorageQuestionTitle),
+    LNG_VARIABLE("Global", lng_Global_StorageQuestion),
+    LNG_VARIABLE("Global", lng_Global_btnUseFolder),
+    LNG_VARIABLE("Scheduler", lng_Scheduler_rbOnConnect),
+    LNG_VARIABLE("Scheduler", lng_Scheduler_lblLeastInterval),
+    LNG_VARIABLE("Scheduler", lng_Scheduler_txtOnConnect),
+    LNG_VARIABLE("Scheduler", lng_Scheduler_txtOnConnectInterval),
+    LNG_VARIABLE("Global", lng_Global_SkippedOnBattery),
+    LNG_VARIABLE("lng_SetF", lng_SetF_chkSkipOnBattery),
 }};
 
 #undef LNG_VARIABLE

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiles/run_meter.h"
+#include "profiles/storage_gate.h"
 #include "scripts/script_list.h"
 #include "scripts/script_thread.h"
 #include "util/tsan_annotations.h"
@@ -30,6 +31,9 @@ public:
     virtual void SetLowPriority(bool low) { fWantedPriority.Request(low); }
     // The files and bytes the run has done so far; any thread.
     TRunCounts RunCounts() const { return fMeter.Read(); }
+    // The check of the run's storage folders; its answers are set by the
+    // queue entry before the worker starts.
+    TStorageGate& StorageGate() { return fStorageGate; }
 
 protected:
     // Copies the profile's script lists; call on the main thread. Without a
@@ -54,4 +58,5 @@ private:
     TScriptThreadSlot fScriptSlot;
     TWantedPriority fWantedPriority;
     TRunMeter fMeter;
+    TStorageGate fStorageGate;
 };

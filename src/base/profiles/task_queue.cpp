@@ -11,13 +11,16 @@
 #include <algorithm>
 
 TBackupTask::TBackupTask(TTaskQueue& queue, TLumo_BackupProfile& profile, bool onlyScan,
-                         std::optional<QStringList> list, TDeletionConsent consent)
-    : fQueue(queue), fBackup(&profile), fOnlyScan(onlyScan), fList(std::move(list)), fDeletionConsent(consent) {}
+                         std::optional<QStringList> list, TDeletionConsent consent, bool newTarget)
+    : fQueue(queue), fBackup(&profile), fOnlyScan(onlyScan), fList(std::move(list)), fDeletionConsent(consent),
+      fNewTarget(newTarget) {}
 
 TBackupTask::~TBackupTask() = default;
 
 void TBackupTask::SetThread(std::unique_ptr<TEngineThread> nThread) {
     fThread = std::move(nThread);
+    // Only a run someone started at a window asks; the worker has not started yet.
+    fThread->StorageGate().SetAnswers(fDeletionConsent == TDeletionConsent::dcAsk, fNewTarget);
     fStatus = TTaskStatus::tsRun;
     fBackup->SetStatus(TTaskStatus::tsRun);
 }
@@ -74,7 +77,7 @@ void TTaskQueue::SetEngineStart(TBackupClass kind, TEngineStart start) {
 }
 
 void TTaskQueue::RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList,
-                         TDeletionConsent consent) {
+                         TDeletionConsent consent, bool newTarget) {
     if (!fServices.RunsRefused.isEmpty()) {
         emit fServices.Events().notify(LngText(Lng::lib_lng_Dlg_Title_Warning), fServices.RunsRefused,
                                        TNotifyKind::nkWarning);
@@ -82,7 +85,8 @@ void TTaskQueue::RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std
     }
     if (!profile.Task().PrepareRun(nOnlyScan))
         return;
-    fTasks.push_back(std::make_unique<TBackupTask>(*this, profile, nOnlyScan, nList, consent));
+    profile.NoteSkipped({});
+    fTasks.push_back(std::make_unique<TBackupTask>(*this, profile, nOnlyScan, nList, consent, newTarget));
     profile.SetStatus(TTaskStatus::tsQueue);
     DispatchTasks();
     profile.SetFullValues();

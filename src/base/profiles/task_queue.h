@@ -28,7 +28,7 @@ enum class TDeletionConsent { dcAsk, dcRefuse, dcGiven };
 class TBackupTask {
 public:
     TBackupTask(TTaskQueue& queue, TLumo_BackupProfile& profile, bool onlyScan, std::optional<QStringList> list,
-                TDeletionConsent consent = TDeletionConsent::dcAsk);
+                TDeletionConsent consent = TDeletionConsent::dcAsk, bool newTarget = false);
     ~TBackupTask();
 
     TLumo_BackupProfile& Profile() const { return *fBackup; }
@@ -36,6 +36,9 @@ public:
     bool OnlyScan() const { return fOnlyScan; }
     const std::optional<QStringList>& List() const { return fList; }
     TDeletionConsent DeletionConsent() const { return fDeletionConsent; }
+    // The user confirmed beforehand that storage folders the run does not
+    // recognise (missing, unmarked, another profile's) are its new place.
+    bool NewTarget() const { return fNewTarget; }
     bool AbortRequested() const { return fAbortTask; }
     TEngineThread* Thread() const { return fThread.get(); }
 
@@ -58,6 +61,7 @@ private:
     bool fOnlyScan;
     std::optional<QStringList> fList;
     TDeletionConsent fDeletionConsent;
+    bool fNewTarget;
 };
 
 // Starts the run of the first entry: makes the worker, hands it to the entry
@@ -75,7 +79,7 @@ public:
 
     // Queues a run of the profile unless it is queued or running already.
     void RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList = std::nullopt,
-                 TDeletionConsent consent = TDeletionConsent::dcAsk);
+                 TDeletionConsent consent = TDeletionConsent::dcAsk, bool newTarget = false);
     // Stops the profile's running run or takes its queued runs out.
     void AbortTask(TLumo_BackupProfile& profile);
     // Stops everything: the queue is discarded and the running run stopped.

@@ -219,6 +219,9 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
         outcome.Details << fSettings.Folder;
         return;
     }
+    if (!StorageGate().Admit({{WithTrailingDelim(fSettings.Folder), realFolder}}, false, fZipThread.fAbortZip,
+                             outcome.Error, outcome.Details))
+        return;
 
     const QString name = ExpandNameTemplate(fSettings.Filename, QString(), fZipThread.CurrentTime());
     if (name.isEmpty() || name.endsWith(kPathDelim)) {
@@ -315,8 +318,10 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
     outcome.Target = target.Path;
     outcome.FVLastIndex = target.FVLastIndex;
     PlaceArchive(outcome, folder, tempBase, split);
-    if (outcome.Placed)
+    if (outcome.Placed) {
+        StorageGate().MarkAfterRun(outcome.Details);
         CommitSuccess(outcome);
+    }
 }
 
 void TZipThread::PlaceArchive(TRunOutcome& outcome, const QString& folder, const QString& tempBase,
