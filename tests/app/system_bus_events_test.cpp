@@ -138,7 +138,7 @@ TEST_F(SystemBusEventsTest, ADailySlotSleptThroughRunsOnceAtTheWakeUp) {
     s.DaysRepeatTime = EncodeTime(10, 0, 0, 0);
     s.ExpiredCron = true;
     s.LastAction = FromQDateTime(QDateTime(QDate(2026, 6, 9), QTime(10, 0)));
-    CreateCron(ctx.Schedule(), s);
+    TLumo_Crone& entry = CreateCron(ctx.Schedule(), s);
     TResidentEngine engine(ctx, hooks);
     engine.StartAfterLoading();
     engine.FinishStart();
@@ -149,7 +149,10 @@ TEST_F(SystemBusEventsTest, ADailySlotSleptThroughRunsOnceAtTheWakeUp) {
     bus.PrepareForSleep(true);
     ServeAWhile();
     clock->Set(QDateTime(QDate(2026, 6, 13), QTime(12, 0)));
+    EXPECT_EQ(DateTimeToStamp(entry.pActionDateTime), "20260610100000");
+    // The wake-up alone, before any timer event, makes the missed slot due now.
     bus.PrepareForSleep(false);
+    EXPECT_TRUE(ServeUntil([&] { return DateTimeToStamp(entry.pActionDateTime) == "20260613120000"; }));
     ASSERT_TRUE(ServeUntil([&] {
         clock->Advance(200);
         return Starts("SNK1") == 1;

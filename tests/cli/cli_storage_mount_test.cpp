@@ -5,6 +5,7 @@
 // as well; --new-target takes the folder found as the new place.
 
 #include "cli_sandbox.h"
+#include "storage_marker_file.h"
 #include "tmpfs_mount.h"
 
 #include <QDir>
@@ -92,7 +93,7 @@ TEST_F(CliStorageMountTest, AnUnpluggedDriveStopsEveryKindWithNothingWrittenBene
 
         Unplug();
         ASSERT_TRUE(QFileInfo(sandbox.file("disk/drive")).isDir());
-        const QString listing = TreeListingWithTimes(sandbox.file("disk"));
+        const QString listing = TreeListingWithTimesAndMarkers(sandbox.file("disk"));
         const FreeSpace free = FreeOn(sandbox.file("disk"));
         const QStringList commands[] = {{"run", kind.uid}, {"analyse", kind.uid}};
         for (const QStringList& command : commands) {
@@ -102,7 +103,7 @@ TEST_F(CliStorageMountTest, AnUnpluggedDriveStopsEveryKindWithNothingWrittenBene
             EXPECT_TRUE(output.contains("The backup folder was not found: is its drive connected?"))
                 << output.toStdString();
             EXPECT_TRUE(output.contains(Storage() + ": not found")) << output.toStdString();
-            EXPECT_EQ(TreeListingWithTimes(sandbox.file("disk")), listing);
+            EXPECT_EQ(TreeListingWithTimesAndMarkers(sandbox.file("disk")), listing);
             EXPECT_EQ(FreeOn(sandbox.file("disk")), free);
         }
         ASSERT_TRUE(QDir(sandbox.file("disk/drive")).removeRecursively());
@@ -124,13 +125,13 @@ TEST_F(CliStorageMountTest, AnotherProfilesDriveStopsTheSyncBeforeItsGuardAndNew
         sandbox.writeFile(QStringLiteral("disk/drive/backup/other%1.txt").arg(i), "theirs");
     sandbox.writeFile("disk/drive/backup/.norvane-backup-storage",
                       "Norvane Backup storage folder\nProfile=SNK209901011200009999\nVolume=\n");
-    const QString listing = TreeListingWithTimes(sandbox.file("disk"));
+    const QString listing = TreeListingWithTimesAndMarkers(sandbox.file("disk"));
     EXPECT_EQ(RunCliIn(sandbox, {"run", kind.uid}, &output), 1) << output.toStdString();
     EXPECT_TRUE(output.contains("The backup folder found is not this backup's own: is it the right drive?"))
         << output.toStdString();
     EXPECT_TRUE(output.contains("another profile (SNK209901011200009999)")) << output.toStdString();
     EXPECT_FALSE(output.contains("would delete")) << output.toStdString();
-    EXPECT_EQ(TreeListingWithTimes(sandbox.file("disk")), listing);
+    EXPECT_EQ(TreeListingWithTimesAndMarkers(sandbox.file("disk")), listing);
 
     // Confirmed: the folder is made this profile's, and mirrored (the guard
     // now does its own work on the deletions, confirmed with them).

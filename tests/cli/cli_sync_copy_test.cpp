@@ -120,7 +120,7 @@ TEST_P(CliSyncCopyTreeTest, TheCopiedTreeEqualsItsSourceWithModesAndTimes) {
         }
         ASSERT_EQ(Run(&output), 0) << output.toStdString();
         QProcess process;
-        process.start(diff, {"-r", Src(), Storage()});
+        process.start(diff, {"-r", "-x", kStorageMarkerFile, Src(), Storage()});
         process.waitForFinished(120000);
         EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
         EXPECT_TRUE(TemporaryFiles().isEmpty()) << TemporaryFiles().join(' ').toStdString();

@@ -7,6 +7,7 @@
 
 #include "profiles/engine_questions.h"
 #include "profiles/storage_marker.h"
+#include "storage_marker_file.h"
 
 namespace {
 
@@ -89,11 +90,11 @@ TEST_F(SyncStorageIdentityTest, AFolderThatIsNotItsOwnStopsTheRunAndChangesNothi
                   StorageMarkerText({{sync.UID()}, QStringLiteral("0000:0001")}));
         else if (!c.marker.isEmpty())
             Write(dst() + kStorageMarkerName, c.marker);
-        const QString before = TreeListingWithTimes(dst());
+        const QString before = TreeListingWithTimesAndMarkers(dst());
 
         Run(sync, TDeletionConsent::dcRefuse);
 
-        EXPECT_EQ(TreeListingWithTimes(dst()), before);
+        EXPECT_EQ(TreeListingWithTimesAndMarkers(dst()), before);
         EXPECT_EQ(sync.LastError(), TLumo_Error::feStorageNotProven);
         EXPECT_TRUE(sync.LastErrorText().contains("The backup folder found is not this backup's own"))
             << sync.LastErrorText().toStdString();
@@ -179,7 +180,9 @@ TEST_F(SyncStorageIdentityTest, AFolderAddedToAMarkedProfileIsMadeAndMarkedAsAtT
     settings.nValueList << src() << dst() << src2 << dst2;
     settings.nTitle = "Test";
     settings.nDeleteToRecycle = false;
-    sync.ApplyNewSettings(settings, false);
+    // The last run's worker may still be winding down; settings wait for it.
+    ServeMainThreadWhile([&] { return ctx->TaskQueue().IsBusy(*sync.Profile()); });
+    ASSERT_TRUE(sync.ApplyNewSettings(settings, false));
     Run(sync, TDeletionConsent::dcRefuse);
     EXPECT_EQ(sync.LastError(), TLumo_Error::feNone) << sync.LastErrorText().toStdString();
     EXPECT_EQ(Read(dst2 + "c.txt"), "c");
