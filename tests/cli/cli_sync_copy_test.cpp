@@ -4,6 +4,7 @@
 // in-place copy is refused and plain reads and writes take over), and a full
 // storage volume keeps the previous copy and names the file and the reason.
 
+#include "storage_marker_file.h"
 #include "test_env.h"
 
 #include <QDir>

@@ -17,10 +17,10 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QMap>
-#include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariantMap>
+
+#include "private_bus_daemon.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -84,11 +84,9 @@ public:
 class TTestSystemBus {
 public:
     TTestSystemBus() {
-        fDaemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1",
-                                                      "--address=unix:dir=" + fSocketFolder.path()});
-        if (!fDaemon.waitForStarted(5000) || !fDaemon.waitForReadyRead(5000))
+        fAddress = fDaemon.Address();
+        if (fAddress.isEmpty())
             return;
-        fAddress = QString::fromUtf8(fDaemon.readLine()).trimmed();
         const QByteArray old = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
         if (qEnvironmentVariableIsSet("DBUS_SYSTEM_BUS_ADDRESS"))
             fOldAddress = old;
@@ -103,8 +101,6 @@ public:
             qputenv("DBUS_SYSTEM_BUS_ADDRESS", *fOldAddress);
         else
             qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        fDaemon.kill();
-        fDaemon.waitForFinished(5000);
     }
     TTestSystemBus(const TTestSystemBus&) = delete;
     TTestSystemBus& operator=(const TTestSystemBus&) = delete;
@@ -170,8 +166,7 @@ private:
         return bytes;
     }
 
-    QTemporaryDir fSocketFolder; // made before the daemon starts, removed after it has gone
-    QProcess fDaemon;
+    TPrivateBusDaemon fDaemon;
     QString fAddress;
     std::optional<QByteArray> fOldAddress;
     bool fServing = false;

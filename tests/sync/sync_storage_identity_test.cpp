@@ -4,24 +4,13 @@
 // folder found as the new place.
 
 #include "sync_run_support.h"
+#include "scripted_answers.h"
 
 #include "profiles/engine_questions.h"
 #include "profiles/storage_marker.h"
 #include "storage_marker_file.h"
 
 namespace {
-
-// Answers like a person at the window would, and keeps what was asked.
-class ScriptedAnswers : public IEngineQuestions {
-public:
-    bool SomeoneAnswers() const override { return true; }
-    bool AskYesNo(const TEngineQuestion& question) override {
-        asked.push_back(question);
-        return answer;
-    }
-    bool answer = false;
-    std::vector<TEngineQuestion> asked;
-};
 
 class SyncStorageIdentityTest : public SyncRunTest {
 protected:
