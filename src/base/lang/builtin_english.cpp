@@ -230,7 +230,7 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_Global_StorageQuestion, "\"%s\" did not find its backup folder:\n%s\nUse this folder as the backup's place from now on?"},
     {Lng::lng_Global_btnUseFolder, "Use this folder"},
     {Lng::lng_Scheduler_rbOnConnect, "When the drive is connected"},
-    {Lng::lng_Scheduler_lblLeastInterval, "Not more often than every (min.):"},
+    {Lng::lng_Scheduler_lblLeastInterval, "Least interval, min.:"},
     {Lng::lng_Scheduler_txtOnConnect, "When the drive is connected"},
     {Lng::lng_Scheduler_txtOnConnectInterval, "When the drive is connected, at most every %d min."},
     {Lng::lng_Global_SkippedOnBattery, "Skipped at %s: the computer was on battery"},

@@ -228,7 +228,7 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_Global_StorageQuestion, "\"%s\" не нашёл свою папку резервной копии:\n%s\nСохранять копию в эту папку впредь?"},
     {Lng::lng_Global_btnUseFolder, "Использовать папку"},
     {Lng::lng_Scheduler_rbOnConnect, "При подключении диска"},
-    {Lng::lng_Scheduler_lblLeastInterval, "Не чаще, чем раз в (мин.):"},
+    {Lng::lng_Scheduler_lblLeastInterval, "Не чаще раза в, мин.:"},
     {Lng::lng_Scheduler_txtOnConnect, "При подключении диска"},
     {Lng::lng_Scheduler_txtOnConnectInterval, "При подключении диска, не чаще раза в %d мин."},
     {Lng::lng_Global_SkippedOnBattery, "Пропущено в %s: компьютер работал от батареи"},

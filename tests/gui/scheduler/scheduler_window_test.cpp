@@ -14,6 +14,7 @@
 #include "lang/builtin_tables.h"
 #include "scheduler/cron_entry.h"
 #include "scheduler/schedule.h"
+#include "profiles/task_queue.h"
 #include "util/main_thread.h"
 
 #include <QAction>
@@ -25,6 +26,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimeEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -311,23 +314,27 @@ TEST_F(SchedulerWindowTest, AWhenTheDriveIsConnectedEntryRunsAtEachMountingWithI
                             ini.Value(e.UID, QStringLiteral("IntervalValue")) == "60");
     EXPECT_TRUE(stored);
 
+    // The runs of Photos (the fixture's other entries fire by the clock).
+    const auto photosStarts = [this] {
+        return std::count_if(starts.begin(), starts.end(), [this](const auto& s) { return s.first == photos; });
+    };
     // The clock alone starts nothing.
     Advance(qint64(2) * 3600000);
-    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(photosStarts(), 0);
     // Another drive: nothing; the drive of Photos' storage folder: one run.
-    ctx->Schedule().DriveMounted(box.file(QStringLiteral("Documents")));
-    EXPECT_TRUE(starts.empty());
+    ctx->Schedule().DriveMounted(box.file(QStringLiteral("zip")));
+    EXPECT_EQ(photosStarts(), 0);
     ctx->Schedule().DriveMounted(box.file(QStringLiteral("Photos")));
-    ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].first, photos);
+    EXPECT_EQ(photosStarts(), 1);
     ServeMainThreadWhile([this] { return !ctx->TaskQueue().IsEmpty(); });
     // Mounted again within the hour: nothing; after it: a run.
     Advance(30 * 60000);
     ctx->Schedule().DriveMounted(box.file(QStringLiteral("Photos")));
-    EXPECT_EQ(starts.size(), 1u);
+    EXPECT_EQ(photosStarts(), 1);
+    ServeMainThreadWhile([this] { return !ctx->TaskQueue().IsEmpty(); });
     Advance(31 * 60000);
     ctx->Schedule().DriveMounted(box.file(QStringLiteral("Photos/")));
-    EXPECT_EQ(starts.size(), 2u);
+    EXPECT_EQ(photosStarts(), 2);
     ServeMainThreadWhile([this] { return !ctx->TaskQueue().IsEmpty(); });
 
     // Read back by the next start, the entry is the same kind and interval.
