@@ -235,6 +235,10 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_Scheduler_txtOnConnectInterval, "When the drive is connected, at most every %d min."},
     {Lng::lng_Global_SkippedOnBattery, "Skipped at %s: the computer was on battery"},
     {Lng::lng_SetF_chkSkipOnBattery, "Skip scheduled runs while on battery"},
+    {Lng::lng_Global_PathControlCharacter, "The path holds a zero byte or another control character."},
+    {Lng::lng_Global_MassReplacementPair, "would replace %s of %s files in %s"},
+    {Lng::lng_Global_MassEmptyingPair, "would empty %s of %s files in %s"},
+    {Lng::lng_SetF_lblMassReplaceShare, "Stop and ask when a run would replace more than this share of a storage folder's files:"},
 };
 
 const TBuiltinText kEnglishLibraryTexts[] = {

@@ -233,6 +233,10 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_Scheduler_txtOnConnectInterval, "При подключении диска, не чаще раза в %d мин."},
     {Lng::lng_Global_SkippedOnBattery, "Пропущено в %s: компьютер работал от батареи"},
     {Lng::lng_SetF_chkSkipOnBattery, "Пропускать запуски по расписанию при работе от батареи"},
+    {Lng::lng_Global_PathControlCharacter, "Путь содержит нулевой байт или другой управляющий символ."},
+    {Lng::lng_Global_MassReplacementPair, "заменил бы %s из %s файлов в %s"},
+    {Lng::lng_Global_MassEmptyingPair, "опустошил бы %s из %s файлов в %s"},
+    {Lng::lng_SetF_lblMassReplaceShare, "Остановиться и спросить, если запуск заменит больше этой доли файлов папки хранения:"},
 };
 
 const TBuiltinText kRussianLibraryTexts[] = {

@@ -451,6 +451,10 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("Scheduler", lng_Scheduler_txtOnConnectInterval),
     LNG_VARIABLE("Global", lng_Global_SkippedOnBattery),
     LNG_VARIABLE("lng_SetF", lng_SetF_chkSkipOnBattery),
+    LNG_VARIABLE("Global", lng_Global_PathControlCharacter),
+    LNG_VARIABLE("Global", lng_Global_MassReplacementPair),
+    LNG_VARIABLE("Global", lng_Global_MassEmptyingPair),
+    LNG_VARIABLE("lng_SetF", lng_SetF_lblMassReplaceShare),
 }};
 
 #undef LNG_VARIABLE

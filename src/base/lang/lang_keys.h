@@ -501,6 +501,11 @@ enum class Lng : int {
     // Runs skipped on battery.
     lng_Global_SkippedOnBattery,
     lng_SetF_chkSkipOnBattery,
+    // A path refused for a control character; replacements the mass-deletion guard counts.
+    lng_Global_PathControlCharacter,
+    lng_Global_MassReplacementPair,
+    lng_Global_MassEmptyingPair,
+    lng_SetF_lblMassReplaceShare,
 
     Count
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/date_time.h"
+#include "util/exact_exclusion.h"
 
 #include <QString>
 #include <QStringList>
@@ -112,6 +113,9 @@ public:
     // Files at the top of a walked root whose names begin with this are left
     // out of ListTree's listing (a storage folder's marker); empty: none.
     QString RootMarkerPrefix;
+    // Entries left out by their path relative to the walked root, whatever
+    // else the exclusions say; a left-out folder is not walked.
+    TExactEntries ExactExcluded;
     TLumo_SearchResult ScanResult;
 
 private:
