@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev zlib1g-dev libdeflate-dev libzip-dev libgtest-dev
+  qt6-base-dev qt6-svg-dev zlib1g-dev libdeflate-dev libzip-dev libgtest-dev libssl-dev
   unzip zip 7zip rsync python3 openssl xvfb xauth imagemagick openbox xdotool x11-utils
   libtsan2 ccache
   lintian desktop-file-utils appstream dpkg-dev bash-completion
