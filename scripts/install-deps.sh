@@ -12,6 +12,8 @@ packages=(
 )
 # A private session bus for the tests of "Show in Explorer" (the file manager's D-Bus interface).
 packages+=(dbus-daemon)
+# Archive passwords in the system keyring; its tests run gnome-keyring-daemon on a private bus.
+packages+=(qtkeychain-qt6-dev gnome-keyring)
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows
 # and Wine to run the result (scripts/test-windows.sh).
 if [ "${1:-}" = "--windows" ]; then

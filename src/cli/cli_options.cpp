@@ -2,7 +2,7 @@
 
 QString CliUsage() {
     return QStringLiteral("usage: norvane-backup-cli [--data-dir DIR] list\n"
-                          "       norvane-backup-cli [--data-dir DIR] export UID\n"
+                          "       norvane-backup-cli [--data-dir DIR] export [--with-password] UID\n"
                           "       norvane-backup-cli [--data-dir DIR] analyse [--entries] UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] run [--confirm-deletions] UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] import FILE|-\n"
@@ -12,7 +12,9 @@ QString CliUsage() {
                           "--entries prints status<TAB>path per entry; in the path \\\\, \\t, \\n, \\r and \\xHH\n"
                           "stand for a backslash, control characters and bytes that are not UTF-8.\n"
                           "--confirm-deletions lets a sync run delete most of a storage folder, where it\n"
-                          "would otherwise stop before changing anything and end with status 1.\n");
+                          "would otherwise stop before changing anything and end with status 1.\n"
+                          "--with-password puts an archive profile's password (scrambled) into the export;\n"
+                          "without it the export only says that the profile has one.\n");
 }
 
 std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& error) {
@@ -51,8 +53,9 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
             return std::nullopt;
         }
     } else if (options.Command == QLatin1String("export")) {
-        if (options.Arguments.size() != 1) {
-            error = QStringLiteral("export takes exactly one UID");
+        options.WithPassword = options.Arguments.removeAll(QStringLiteral("--with-password")) > 0;
+        if (options.Arguments.size() != 1 || options.Arguments.first().startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("export takes exactly one UID (and --with-password)");
             return std::nullopt;
         }
     } else if (options.Command == QLatin1String("import")) {

@@ -16,6 +16,8 @@ struct TCliOptions {
     bool Version = false;
     // run --confirm-deletions: the runs go on where the mass-deletion guard would stop them.
     bool ConfirmDeletions = false;
+    // export --with-password: the archive password goes into the export too.
+    bool WithPassword = false;
 };
 
 // Empty with error set when the command line is not valid.

@@ -230,8 +230,11 @@ TImportResult ImportProfiles(TAppContext& context, const IniDocument& file) {
     if (made.size() != found.size()) {
         // The checks read the file as the loaders do, so this is not expected;
         // should a loader stop all the same, nothing of the file stays.
-        for (const TMadeProfile& profile : made)
+        QString keyringError;
+        for (const TMadeProfile& profile : made) {
+            context.Keyring().Remove(profile.Profile->UID(), keyringError);
             context.TakeProfile(*profile.Profile);
+        }
         result.Refusal = TImportRefusal{{}, {}, QStringLiteral("the file could not be read as a whole")};
         return result;
     }

@@ -4,6 +4,7 @@
 #include "profiles/engine_services.h"
 #include "profiles/task_queue.h"
 #include "scheduler/schedule.h"
+#include "settings/password_keyring.h"
 #include "settings/save_settings.h"
 
 TLumo_BackupProfile::TLumo_BackupProfile(TEngineServices& context, TBackupClass kind, const QString& uid,
@@ -86,6 +87,9 @@ bool TLumo_BackupProfile::Delete() {
         return false;
     fContext.Schedule().RemoveEntriesOf(UID());
     fContext.Saver().AddNewTask(TSaveSetType::stDelProfile, UID());
+    // A password kept for the profile goes with it (nothing there for a kind without one).
+    QString keyringError;
+    fContext.Keyring().Remove(UID(), keyringError);
     emit fContext.Events().profileAboutToBeRemoved(UID());
     RemoveLinks();
     // Taking the profile out of the list releases it with its task object.

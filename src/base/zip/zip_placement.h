@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zip/zip_password.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +67,7 @@ struct TArchiveWriterSetup {
     QString TempFile;
     int Compression = 7;
     QString StoredPassword;  // scrambled form; empty for none
+    TArchiveEncryption Encryption = TArchiveEncryption::aeTraditional;
     QStringList ExcludeList; // the user's masks
     QStringList ExtraExcludes; // paths the archive must never take (the run's own files)
     bool Split = false;

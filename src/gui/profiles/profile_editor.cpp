@@ -6,6 +6,7 @@
 #include "profiles/task_queue.h"
 #include "folderzip/folderzip_task.h"
 #include "gui/notify/notifications.h"
+#include "gui/profiles/encryption_choice.h"
 #include "gui/ui/link_controls.h"
 #include "gui/ui/link_host.h"
 #include "gui/ui/program_link_style.h"
@@ -62,6 +63,16 @@ constexpr int kSourceRole = Qt::UserRole;
 constexpr int kStorageRole = Qt::UserRole + 1;
 constexpr int kIsFolderRole = Qt::UserRole + 2;
 const QString kPasswordPlaceholder(TfrmProfile::kPasswordPlaceholderLength, QLatin1Char('*'));
+
+// Where the stored password of the profile being edited is kept; none for a new profile.
+TPasswordPlace PasswordPlaceOf(const TAppContext& context, const QString& uid) {
+    const TLumo_BackupProfile* profile = uid.isEmpty() ? nullptr : context.FindProfileByUID(uid);
+    if (profile && profile->Zip())
+        return profile->Zip()->PasswordPlace();
+    if (profile && profile->FolderZip())
+        return profile->FolderZip()->PasswordPlace();
+    return TPasswordPlace::ppNone;
+}
 
 QString Fmt(Lng key, const QString& value) {
     QString text = LngText(key);
@@ -403,6 +414,9 @@ QWidget* TfrmProfile::BuildZipPage() {
     edtZipPassword = MakePasswordField("edtZipPassword", page);
     grid->addWidget(lblZipPassword, row, 0);
     grid->addWidget(edtZipPassword, row++, 1, 1, 3);
+    fZipEncryption = new TEncryptionChoice(QStringLiteral("Zip"), page);
+    fZipEncryption->AddToGrid(grid, row, 3);
+    connect(fZipEncryption, &TEncryptionChoice::Changed, this, [this] { SetModified(); });
 
     lblZipCompression = new QLabel(page);
     spnZipCompression = new TBoundedSpinBox(0, 9, page);
@@ -516,6 +530,9 @@ QWidget* TfrmProfile::BuildFolderZipPage() {
     edtFzPassword = MakePasswordField("edtFzPassword", page);
     grid->addWidget(lblFzPassword, row, 0);
     grid->addWidget(edtFzPassword, row++, 1, 1, 3);
+    fFzEncryption = new TEncryptionChoice(QStringLiteral("Fz"), page);
+    fFzEncryption->AddToGrid(grid, row, 3);
+    connect(fFzEncryption, &TEncryptionChoice::Changed, this, [this] { SetModified(); });
     lblFzCompression = new QLabel(page);
     spnFzCompression = new TBoundedSpinBox(0, 9, page);
     spnFzCompression->setObjectName(QStringLiteral("spnFzCompression"));
@@ -720,6 +737,8 @@ void TfrmProfile::SetLanguageToForm() {
     lblMassDeletionHint->setText(t(Lng::lng_SetF_txtMassDeletion));
     for (QCheckBox* c : {chkZipVerify, chkFzVerify})
         c->setText(t(Lng::lng_SetF_chkVerifyArchive));
+    for (TEncryptionChoice* choice : {fZipEncryption, fFzEncryption})
+        choice->SetLanguage();
     for (QLabel* l : {lblSyncDisks, lblZipDisks, lblFzDisks})
         l->setText(t(Lng::lng_SetF_lblUseDisksID));
     for (QLabel* l : {lblSyncDiskSource, lblZipDiskSource, lblFzDiskSource})
@@ -1002,6 +1021,7 @@ void TfrmProfile::FillZip(const TZip_Settings& s) {
     edtZipFolder->setText(s.nFolder);
     // A stored password is never shown; the placeholder only says there is one.
     edtZipPassword->setText(s.nPassword.isEmpty() ? QString() : kPasswordPlaceholder);
+    fZipEncryption->Show(s.nPassword, s.nEncryptionMethod, PasswordPlaceOf(fContext, fCurrentUID));
     spnZipCompression->setValue(s.nCompression);
     chkZipVerify->setChecked(s.nVerifyArchive);
     chkUseVersion->setChecked(s.nUseVersions);
@@ -1026,6 +1046,7 @@ void TfrmProfile::FillFolderZip(const TFolderZip_Settings& s) {
     edtFzSource->setText(s.nSourceFolder);
     edtFzStorage->setText(s.nSaveToFolder);
     edtFzPassword->setText(s.nPassword.isEmpty() ? QString() : kPasswordPlaceholder);
+    fFzEncryption->Show(s.nPassword, s.nEncryptionMethod, PasswordPlaceOf(fContext, fCurrentUID));
     spnFzCompression->setValue(s.nCompression);
     chkFzVerify->setChecked(s.nVerifyArchive);
     chkCleanFolder->setChecked(s.nCleanFolder);
@@ -1091,6 +1112,7 @@ TZip_Settings TfrmProfile::ZipFromControls() const {
     s.nSpanValue = spnZipSpan->value();
     s.nPasswordModified = fPassModified;
     s.nPassword = fPassModified ? edtZipPassword->text() : QString();
+    s.nEncryptionMethod = fZipEncryption->Method();
     for (int i = 0; i < lstZipElements->count(); ++i) {
         const QListWidgetItem* item = lstZipElements->item(i);
         s.nValueList << (item->data(kIsFolderRole).toBool() ? QStringLiteral("1") : QStringLiteral("0")) << item->text();
@@ -1114,6 +1136,7 @@ TFolderZip_Settings TfrmProfile::FolderZipFromControls() const {
     s.nSpanningSizeValue = spnFzSpan->value();
     s.nPasswordModified = fPassModified;
     s.nPassword = fPassModified ? edtFzPassword->text() : QString();
+    s.nEncryptionMethod = fFzEncryption->Method();
     s.nExcludeFolderList = Lines(memFolderExclude);
     s.nExcludeList = Lines(memExclude);
     s.nDiskSourceID = fIDSource;

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class TEncryptionChoice;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -197,6 +198,7 @@ private:
     QLineEdit* edtZipFolder = nullptr;
     QLabel* lblZipPassword = nullptr;
     QLineEdit* edtZipPassword = nullptr;
+    TEncryptionChoice* fZipEncryption = nullptr;
     QLabel* lblZipCompression = nullptr;
     TBoundedSpinBox* spnZipCompression = nullptr;
     QCheckBox* chkZipVerify = nullptr;
@@ -228,6 +230,7 @@ private:
     QLineEdit* edtFzStorage = nullptr;
     QLabel* lblFzPassword = nullptr;
     QLineEdit* edtFzPassword = nullptr;
+    TEncryptionChoice* fFzEncryption = nullptr;
     QLabel* lblFzCompression = nullptr;
     TBoundedSpinBox* spnFzCompression = nullptr;
     QCheckBox* chkFzVerify = nullptr;
