@@ -67,6 +67,8 @@ TEST_F(CliBashCompletion, OffersCommandsOptionsFilesAndTheListedUids) {
         {{"--data-dir", data, "export", "F"}, {"FZP202401091200005555"}},
         // export takes one UID only.
         {{"--data-dir", data, "export", "FZP202401091200005555", ""}, {}},
+        {{"--data-dir", data, "export", "--w"}, {"--with-password"}},
+        {{"--data-dir", data, "export", "--with-password", "F"}, {"FZP202401091200005555"}},
         {{"import", "pro"}, {"profiles.ini"}},
         {{"list", ""}, {}},
     };

@@ -218,7 +218,8 @@ TEST_F(CliImportDelete, ExportDeleteImportGivesBackEveryKindAsItWas) {
     UseFixture();
     for (const QString& uid : kFixtureUIDs) {
         SCOPED_TRACE(uid.toStdString());
-        const CliOutcome exported = Cli({"export", uid});
+        // With its password: without, an archive profile would come back marked as having one it cannot find.
+        const CliOutcome exported = Cli({"export", "--with-password", uid});
         ASSERT_EQ(exported.status, 0);
         const QString path = ImportFile(exported.out);
 
@@ -230,7 +231,7 @@ TEST_F(CliImportDelete, ExportDeleteImportGivesBackEveryKindAsItWas) {
         const CliOutcome imported = Cli({"import", path});
         ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
         EXPECT_EQ(imported.out, uid.toUtf8() + "\n");
-        EXPECT_EQ(Cli({"export", uid}).out, exported.out);
+        EXPECT_EQ(Cli({"export", "--with-password", uid}).out, exported.out);
     }
     // Deleting took the profiles' schedule entries with them; the import does not bring them back.
     EXPECT_FALSE(Settings().contains("=SNK202401051200001111\r\n"));

@@ -5,6 +5,8 @@
 #include "settings/password_keyring.h"
 #include "util/scramble.h"
 
+#include <algorithm>
+
 QString TakeOverPassword(const QString& current, const QString& nPassword, bool nPasswordModified) {
     if (nPasswordModified)
         return nPassword.isEmpty() ? QString() : ScrambleText(nPassword);
@@ -104,10 +106,24 @@ void WriteArchivePassword(IniDocument& ini, const QString& section, const QStrin
 
 void WriteExportedPassword(IniDocument& ini, const QString& section, const QString& stored, TPasswordPlace place,
                            bool withPassword) {
+    // The keys from the password on are written again in their order, the
+    // password's as the export wants them, so that an export reads as a save.
+    const auto values = ini.Values(section);
+    const auto from = std::find_if(values.begin(), values.end(),
+                                   [](const auto& value) { return value.first.compare(kPassword, Qt::CaseInsensitive) == 0; });
+    for (auto it = from; it != values.end(); ++it)
+        ini.DeleteKey(section, it->first);
     if (withPassword && !stored.isEmpty()) {
         WriteArchivePassword(ini, section, stored, TPasswordPlace::ppSettings);
-        return;
+    } else {
+        const bool has = !stored.isEmpty() || place == TPasswordPlace::ppKeyringUnread;
+        WriteArchivePassword(ini, section, QString(), has ? TPasswordPlace::ppKeyring : TPasswordPlace::ppNone);
     }
-    const bool has = !stored.isEmpty() || place == TPasswordPlace::ppKeyringUnread;
-    WriteArchivePassword(ini, section, QString(), has ? TPasswordPlace::ppKeyring : TPasswordPlace::ppNone);
+    for (auto it = from; it != values.end(); ++it) {
+        const bool passwordKey = it->first.compare(kPassword, Qt::CaseInsensitive) == 0 ||
+                                 it->first.compare(kPasswordHex, Qt::CaseInsensitive) == 0 ||
+                                 it->first.compare(kPasswordMark, Qt::CaseInsensitive) == 0;
+        if (!passwordKey)
+            ini.SetValue(section, it->first, it->second);
+    }
 }
