@@ -126,7 +126,7 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_SetF_EncryptionAes256, "AES-256"},
     {Lng::lng_SetF_EncryptionTraditional, "Traditional (compatible with every unzip, weak)"},
     {Lng::lng_SetF_txtAes256Note, "Opens in 7-Zip, WinZip and most archive tools, but not in Info-ZIP unzip."},
-    {Lng::lng_SetF_txtTraditionalWarning, "Weak: anyone who has the archive can break this encryption in minutes."},
+    {Lng::lng_SetF_txtTraditionalWarning, "Weak: anyone with the archive can break it in minutes."},
     {Lng::lng_SetF_txtPasswordInKeyring, "The password is kept in the system keyring."},
     {Lng::lng_SetF_txtPasswordKeyringUnread, "The archive password is kept in the system keyring, which did not give it, so nothing was written. Unlock the keyring or set the password again."},
     {Lng::lng_SetF_txtPasswordInSettings, "The password is kept in Backup.ini, scrambled but not encrypted (no keyring answered)."},

@@ -125,7 +125,7 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_SetF_EncryptionAes256, "AES-256"},
     {Lng::lng_SetF_EncryptionTraditional, "Традиционное (открывается любым unzip, слабое)"},
     {Lng::lng_SetF_txtAes256Note, "Открывается в 7-Zip, WinZip и большинстве архиваторов, но не в Info-ZIP unzip."},
-    {Lng::lng_SetF_txtTraditionalWarning, "Слабое: любой, у кого есть архив, взломает это шифрование за минуты."},
+    {Lng::lng_SetF_txtTraditionalWarning, "Слабое: любой, у кого есть архив, взломает его за минуты."},
     {Lng::lng_SetF_txtPasswordInKeyring, "Пароль хранится в системной связке ключей."},
     {Lng::lng_SetF_txtPasswordKeyringUnread, "Пароль архива хранится в системной связке ключей, которая его не выдала, поэтому ничего не записано. Разблокируйте связку или задайте пароль заново."},
     {Lng::lng_SetF_txtPasswordInSettings, "Пароль хранится в Backup.ini, замаскированным, но не зашифрованным (связка ключей не ответила)."},
