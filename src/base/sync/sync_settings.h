@@ -9,11 +9,16 @@
 // Carries a sync profile's settings between the task object and the loader or
 // the profile editor.
 struct TSyncSettings {
+    static constexpr int kMaxTitleLength = 90;
+    static constexpr int kMinBigFileSize = 10; // MiB
+    static constexpr int kMaxBigFileSize = 10240;
+    static constexpr int kDefaultBigFileSize = 2000;
+
     // Taken over only when fSetLastActive is set (the loader does, the editor does not).
     TDateTime fLastActive = 0;
     bool fSetLastActive = false;
     bool nAutoMode = false;
-    int nBigFileSize = 2000; // MiB
+    int nBigFileSize = kDefaultBigFileSize; // MiB
     bool nCheckSizeAndDate = true;
     bool nDeleteToRecycle = true;
     QString nDiskSourceID;

@@ -2,9 +2,8 @@
 
 #include "app/app_context.h"
 #include "app/profile_checks.h"
+#include "app/profile_settings_commands.h"
 #include "app/window_commands.h"
-#include "profiles/task_queue.h"
-#include "folderzip/folderzip_task.h"
 #include "gui/notify/notifications.h"
 #include "gui/ui/link_controls.h"
 #include "gui/ui/link_host.h"
@@ -19,13 +18,11 @@
 #include "lang/language.h"
 #include "profiles/backup_profile.h"
 #include "settings/save_settings.h"
-#include "sync/sync_task.h"
 #include "util/drives.h"
 #include "util/path_compare.h"
 #include "util/path_delim.h"
 #include "util/string_lists.h"
 #include "zip/zip_names.h"
-#include "zip/zip_task.h"
 
 #include <QAction>
 #include <QApplication>
@@ -284,8 +281,8 @@ QWidget* TfrmProfile::BuildSyncPage() {
     int row = 0;
     lblSyncTitle = new QLabel(page);
     edtSyncTitle = MakeEdit("edtSyncTitle", page);
-    edtSyncTitle->setMaxLength(TLumo_Sync::kMaxTitleLength);
-    AddPasteButton(edtSyncTitle, TLumo_Sync::kMaxTitleLength);
+    edtSyncTitle->setMaxLength(TSyncSettings::kMaxTitleLength);
+    AddPasteButton(edtSyncTitle, TSyncSettings::kMaxTitleLength);
     grid->addWidget(lblSyncTitle, row, 0);
     grid->addWidget(edtSyncTitle, row++, 1, 1, 2);
     chkSyncAutoMode = new QCheckBox(page);
@@ -326,7 +323,7 @@ QWidget* TfrmProfile::BuildSyncPage() {
     grid->addWidget(chkSkipHidden, row++, 1, 1, 2);
     chkSkipLarge = new QCheckBox(page);
     chkSkipLarge->setObjectName(QStringLiteral("chkSkipLarge"));
-    spnBigFileSize = new TBoundedSpinBox(TLumo_Sync::kMinBigFileSize, TLumo_Sync::kMaxBigFileSize, page);
+    spnBigFileSize = new TBoundedSpinBox(TSyncSettings::kMinBigFileSize, TSyncSettings::kMaxBigFileSize, page);
     spnBigFileSize->setObjectName(QStringLiteral("spnBigFileSize"));
     grid->addWidget(chkSkipLarge, row, 1);
     grid->addWidget(spnBigFileSize, row++, 2);
@@ -378,8 +375,8 @@ QWidget* TfrmProfile::BuildZipPage() {
     int row = 0;
     lblZipTitle = new QLabel(page);
     edtZipTitle = MakeEdit("edtZipTitle", page);
-    edtZipTitle->setMaxLength(TLumo_Zip::kMaxTitleLength);
-    AddPasteButton(edtZipTitle, TLumo_Zip::kMaxTitleLength);
+    edtZipTitle->setMaxLength(TZip_Settings::kMaxTitleLength);
+    AddPasteButton(edtZipTitle, TZip_Settings::kMaxTitleLength);
     grid->addWidget(lblZipTitle, row, 0);
     grid->addWidget(edtZipTitle, row++, 1, 1, 3);
 
@@ -425,7 +422,7 @@ QWidget* TfrmProfile::BuildZipPage() {
     auto* versions = new QButtonGroup(page);
     versions->addButton(rbItemsCount);
     versions->addButton(rbItemsDays);
-    spnVersions = new TBoundedSpinBox(TLumo_Zip::kMinVersions, TLumo_Zip::kMaxVersions, page);
+    spnVersions = new TBoundedSpinBox(TZip_Settings::kMinVersions, TZip_Settings::kMaxVersions, page);
     spnVersions->setObjectName(QStringLiteral("spnVersions"));
     grid->addWidget(rbItemsCount, row, 1);
     grid->addWidget(spnVersions, row++, 2);
@@ -434,7 +431,7 @@ QWidget* TfrmProfile::BuildZipPage() {
 
     chkZipSpan = new QCheckBox(page);
     chkZipSpan->setObjectName(QStringLiteral("chkZipSpan"));
-    spnZipSpan = new TBoundedSpinBox(TLumo_Zip::kMinSpanSize, TLumo_Zip::kMaxSpanSize, page);
+    spnZipSpan = new TBoundedSpinBox(TZip_Settings::kMinSpanSize, TZip_Settings::kMaxSpanSize, page);
     spnZipSpan->setObjectName(QStringLiteral("spnZipSpan"));
     grid->addWidget(chkZipSpan, row, 1);
     grid->addWidget(spnZipSpan, row++, 2);
@@ -498,8 +495,8 @@ QWidget* TfrmProfile::BuildFolderZipPage() {
     int row = 0;
     lblFzTitle = new QLabel(page);
     edtFzTitle = MakeEdit("edtFzTitle", page);
-    edtFzTitle->setMaxLength(TLumo_FolderZip::kMaxTitleLength);
-    AddPasteButton(edtFzTitle, TLumo_FolderZip::kMaxTitleLength);
+    edtFzTitle->setMaxLength(TFolderZip_Settings::kMaxTitleLength);
+    AddPasteButton(edtFzTitle, TFolderZip_Settings::kMaxTitleLength);
     grid->addWidget(lblFzTitle, row, 0);
     grid->addWidget(edtFzTitle, row++, 1, 1, 3);
     lblFzSource = new QLabel(page);
@@ -549,7 +546,7 @@ QWidget* TfrmProfile::BuildFolderZipPage() {
 
     chkFzSpan = new QCheckBox(page);
     chkFzSpan->setObjectName(QStringLiteral("chkFzSpan"));
-    spnFzSpan = new TBoundedSpinBox(TLumo_Zip::kMinSpanSize, TLumo_Zip::kMaxSpanSize, page);
+    spnFzSpan = new TBoundedSpinBox(TFolderZip_Settings::kMinSpanSize, TFolderZip_Settings::kMaxSpanSize, page);
     spnFzSpan->setObjectName(QStringLiteral("spnFzSpan"));
     grid->addWidget(chkFzSpan, row, 1);
     grid->addWidget(spnFzSpan, row++, 2);
@@ -888,13 +885,15 @@ void TfrmProfile::ClearAll() {
 }
 
 bool TfrmProfile::SetProfile(const QString& uid, TBackupClass nType) {
-    TLumo_BackupProfile* profile = uid.isEmpty() ? nullptr : fContext.FindProfileByUID(uid);
-    if (!uid.isEmpty() && !profile)
+    // A copy: the caller may pass CreatedUID(), which ClearAll clears.
+    const QString profileUID = uid;
+    const std::optional<TProfileSettings> stored = ReadProfileSettings(fContext, profileUID);
+    if (!profileUID.isEmpty() && !stored)
         return false;
     fNowDropZip = false;
     ClearAll();
-    fCurrentUID = profile ? profile->UID() : QString();
-    fCurrentType = profile ? profile->Kind() : nType;
+    fCurrentUID = stored ? profileUID : QString();
+    fCurrentType = stored ? KindOfSettings(*stored) : nType;
     if (fCurrentType == TBackupClass::bcNone)
         return false;
 
@@ -902,14 +901,14 @@ bool TfrmProfile::SetProfile(const QString& uid, TBackupClass nType) {
     switch (fCurrentType) {
     case TBackupClass::bcSync: {
         TSyncSettings s;
-        if (profile) {
-            s = profile->Sync()->GetSettings();
+        if (stored) {
+            s = std::get<TSyncSettings>(*stored);
         } else {
             s.nExcludeList = SystemFolderMasks();
             s.nAutoMode = true;
             s.nSkipHidden = true;
             s.nSkipBigFiles = false;
-            s.nBigFileSize = TLumo_Sync::kDefaultBigFileSize;
+            s.nBigFileSize = TSyncSettings::kDefaultBigFileSize;
             s.nCheckSizeAndDate = true;
             s.nDeleteToRecycle = true;
         }
@@ -918,16 +917,16 @@ bool TfrmProfile::SetProfile(const QString& uid, TBackupClass nType) {
     }
     case TBackupClass::bcZip: {
         TZip_Settings s;
-        if (profile) {
-            s = profile->Zip()->GetSettings();
+        if (stored) {
+            s = std::get<TZip_Settings>(*stored);
         } else {
             s.nFilename = QStringLiteral("Filename.zip");
-            s.nCompression = TLumo_Zip::kDefaultCompression;
+            s.nCompression = TZip_Settings::kDefaultCompression;
             s.nUseVersions = false;
             s.nItemsVersions = true;
             s.nVersionsValue = fLastVersionsValue;
             s.nSpanEn = false;
-            s.nSpanValue = TLumo_Zip::kDefaultSpanSize;
+            s.nSpanValue = TZip_Settings::kDefaultSpanSize;
             QStringList masks = ExcludeTemplateMasks();
             RemoveDuplicateLines(masks);
             s.nExcludeList = masks;
@@ -937,8 +936,8 @@ bool TfrmProfile::SetProfile(const QString& uid, TBackupClass nType) {
     }
     case TBackupClass::bcFolderZip: {
         TFolderZip_Settings s;
-        if (profile) {
-            s = profile->FolderZip()->GetSettings();
+        if (stored) {
+            s = std::get<TFolderZip_Settings>(*stored);
         } else {
             s.nExcludeList = SystemFolderMasks();
             s.nCompression = 7;
@@ -1436,77 +1435,44 @@ bool TfrmProfile::ApplyMain() {
 }
 
 bool TfrmProfile::ApplyProfile() {
-    std::optional<TCheckFailure> failure;
+    std::optional<TProfileSettings> record;
     QList<TBoundedSpinBox*> numbers;
-    TSyncSettings sync;
-    TZip_Settings zip;
-    TFolderZip_Settings folderZip;
     switch (fCurrentType) {
     case TBackupClass::bcSync:
-        sync = SyncFromControls();
-        failure = CheckSyncSettings(sync);
+        record = SyncFromControls();
         numbers = {spnBigFileSize, spnMassDeleteShare, spnMassDeleteMinimum};
         break;
     case TBackupClass::bcZip:
-        zip = ZipFromControls();
-        failure = CheckZipSettings(zip);
+        record = ZipFromControls();
         numbers = {spnZipCompression, spnVersions, spnZipSpan};
         break;
     case TBackupClass::bcFolderZip:
-        folderZip = FolderZipFromControls();
-        failure = CheckFolderZipSettings(folderZip);
+        record = FolderZipFromControls();
         numbers = {spnFzCompression, spnFzSpan};
         break;
     case TBackupClass::bcNone: return false;
     }
-    if (failure)
+    // The kind's checks come before the ranges of the number fields.
+    if (const std::optional<TCheckFailure> failure = CheckProfileSettings(*record))
         return RefuseCheck(*failure);
     for (TBoundedSpinBox* number : numbers)
         if (number->isEnabled() && !number->InRange())
             return Refuse(Lng::lib_lng_Dlg_Text_InvalidValue, 0, number);
 
-    TLumo_BackupProfile* profile = fCurrentUID.isEmpty() ? nullptr : fContext.FindProfileByUID(fCurrentUID);
-    if (!fCurrentUID.isEmpty() && !profile)
+    const bool isNew = fCurrentUID.isEmpty();
+    const TApplyOutcome outcome = ApplyProfileSettings(fContext, {{fCurrentUID, isNew, *record}});
+    if (outcome.Failure)
+        return RefuseCheck(*outcome.Failure);
+    if (!outcome.Applied())
         return Refuse(Lng::lng_Dialog_ActiveTaskCantSave, -1, nullptr);
-    // While a profile is queued or running its worker owns a copy of the
-    // settings and the task object must stay as it is.
-    if (profile && fContext.TaskQueue().IsBusy(*profile))
-        return Refuse(Lng::lng_Dialog_ActiveTaskCantSave, -1, nullptr);
-
-    const bool isNew = profile == nullptr;
-    switch (fCurrentType) {
-    case TBackupClass::bcSync: {
-        TLumo_Sync& task = isNew ? TLumo_Sync::Create(fContext, QString()) : *profile->Sync();
-        if (!task.ApplyNewSettings(sync, true))
-            return Refuse(Lng::lng_Dialog_ActiveTaskCantSave, -1, nullptr);
-        profile = task.Profile();
-        break;
-    }
-    case TBackupClass::bcZip: {
-        TLumo_Zip& task = isNew ? TLumo_Zip::Create(fContext, QString()) : *profile->Zip();
-        task.ApplyNewSettings(zip, true);
-        profile = task.Profile();
-        fLastVersionsValue = zip.nVersionsValue;
-        break;
-    }
-    case TBackupClass::bcFolderZip: {
-        TLumo_FolderZip& task = isNew ? TLumo_FolderZip::Create(fContext, QString()) : *profile->FolderZip();
-        task.ApplyNewSettings(folderZip, true);
-        profile = task.Profile();
-        break;
-    }
-    case TBackupClass::bcNone: return false;
-    }
+    if (const auto* zip = std::get_if<TZip_Settings>(&*record))
+        fLastVersionsValue = zip->nVersionsValue;
     edtZipPassword->clear();
     edtFzPassword->clear();
-    if (isNew) {
-        fCreatedUID = profile->UID();
-        fContext.Saver().AddNewTask(TSaveSetType::stListPos);
-    }
+    if (isNew)
+        fCreatedUID = outcome.UIDs.front();
     fModified = false;
     fPassModified = false;
-    profile->SetFullValues();
-    profile->RepaintNode();
     SaveAppliedChanges(fContext);
     if (fHooks.UpdateJumpList)
         fHooks.UpdateJumpList();
