@@ -45,6 +45,8 @@ struct TFolderZipElement {
 // loader or the profile editor. Only the loader sets fReplaceElList and fSetLastActive.
 struct TFolderZip_Settings {
     static constexpr int kMaxTitleLength = 90;
+    static constexpr int kMinCompression = 0;
+    static constexpr int kMaxCompression = 9;
     static constexpr int kDefaultCompression = 7;
     static constexpr int kMinSpanSize = 10; // MiB
     static constexpr int kMaxSpanSize = 9999;

@@ -17,7 +17,8 @@ struct TSyncSettings {
     // Taken over only when fSetLastActive is set (the loader does, the editor does not).
     TDateTime fLastActive = 0;
     bool fSetLastActive = false;
-    bool nAutoMode = false;
+    // On for stored profiles that lack the key and for new ones alike.
+    bool nAutoMode = true;
     int nBigFileSize = kDefaultBigFileSize; // MiB
     bool nCheckSizeAndDate = true;
     bool nDeleteToRecycle = true;
@@ -25,7 +26,7 @@ struct TSyncSettings {
     QString nDiskStorageID;
     QStringList nExcludeList;
     bool nSkipBigFiles = false;
-    bool nSkipHidden = false;
+    bool nSkipHidden = true;
     // The mass-deletion guard: the share of a storage folder in percent (0 off) and the least count.
     int nMassDeleteShare = TMassDeletionLimits::kDefaultSharePercent;
     int nMassDeleteMinimum = TMassDeletionLimits::kDefaultMinimum;

@@ -23,6 +23,8 @@ struct TZipElement {
 // edit never touches the versions, the version index or the last-run time.
 struct TZip_Settings {
     static constexpr int kMaxTitleLength = 90;
+    static constexpr int kMinCompression = 0;
+    static constexpr int kMaxCompression = 9;
     static constexpr int kDefaultCompression = 7;
     static constexpr int kMinVersions = 1;
     static constexpr int kMaxVersions = 99;

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/profile_checks.h"
+#include "app/new_profile_settings.h"
 #include "app/profile_settings_commands.h"
 #include "app/window_commands.h"
 #include "gui/notify/notifications.h"
@@ -69,19 +70,6 @@ QString Fmt(Lng key, const QString& value) {
 QString Folder(const QString& path) {
     const QString trimmed = path.trimmed();
     return trimmed.isEmpty() ? QString() : IncludeBackslash(trimmed);
-}
-
-// The masks every new job starts with: the system's own folders of a
-// removable disk that nobody wants copied.
-QStringList SystemFolderMasks() {
-    const QChar d = kPathDelim;
-    return {d + QStringLiteral("System Volume Information") + d, d + QStringLiteral("$Recycle.Bin") + d,
-            d + QStringLiteral("RECYCLER") + d, d + QStringLiteral("RECYCLED") + d};
-}
-
-QStringList ExcludeTemplateMasks() {
-    return SystemFolderMasks() +
-           QStringList{QStringLiteral("*.bak"), QStringLiteral("*.~*"), QStringLiteral("*.old"), QStringLiteral("thumbs.db")};
 }
 
 QStringList Lines(const QPlainTextEdit* edit) {
@@ -402,7 +390,7 @@ QWidget* TfrmProfile::BuildZipPage() {
     grid->addWidget(edtZipPassword, row++, 1, 1, 3);
 
     lblZipCompression = new QLabel(page);
-    spnZipCompression = new TBoundedSpinBox(0, 9, page);
+    spnZipCompression = new TBoundedSpinBox(TZip_Settings::kMinCompression, TZip_Settings::kMaxCompression, page);
     spnZipCompression->setObjectName(QStringLiteral("spnZipCompression"));
     grid->addWidget(lblZipCompression, row, 0);
     grid->addWidget(spnZipCompression, row++, 1);
@@ -514,7 +502,8 @@ QWidget* TfrmProfile::BuildFolderZipPage() {
     grid->addWidget(lblFzPassword, row, 0);
     grid->addWidget(edtFzPassword, row++, 1, 1, 3);
     lblFzCompression = new QLabel(page);
-    spnFzCompression = new TBoundedSpinBox(0, 9, page);
+    spnFzCompression =
+        new TBoundedSpinBox(TFolderZip_Settings::kMinCompression, TFolderZip_Settings::kMaxCompression, page);
     spnFzCompression->setObjectName(QStringLiteral("spnFzCompression"));
     grid->addWidget(lblFzCompression, row, 0);
     grid->addWidget(spnFzCompression, row++, 1);
@@ -898,59 +887,15 @@ bool TfrmProfile::SetProfile(const QString& uid, TBackupClass nType) {
         return false;
 
     fFilling = true;
-    switch (fCurrentType) {
-    case TBackupClass::bcSync: {
-        TSyncSettings s;
-        if (stored) {
-            s = std::get<TSyncSettings>(*stored);
-        } else {
-            s.nExcludeList = SystemFolderMasks();
-            s.nAutoMode = true;
-            s.nSkipHidden = true;
-            s.nSkipBigFiles = false;
-            s.nBigFileSize = TSyncSettings::kDefaultBigFileSize;
-            s.nCheckSizeAndDate = true;
-            s.nDeleteToRecycle = true;
-        }
-        FillSync(s);
-        break;
-    }
-    case TBackupClass::bcZip: {
-        TZip_Settings s;
-        if (stored) {
-            s = std::get<TZip_Settings>(*stored);
-        } else {
-            s.nFilename = QStringLiteral("Filename.zip");
-            s.nCompression = TZip_Settings::kDefaultCompression;
-            s.nUseVersions = false;
-            s.nItemsVersions = true;
-            s.nVersionsValue = fLastVersionsValue;
-            s.nSpanEn = false;
-            s.nSpanValue = TZip_Settings::kDefaultSpanSize;
-            QStringList masks = ExcludeTemplateMasks();
-            RemoveDuplicateLines(masks);
-            s.nExcludeList = masks;
-        }
-        FillZip(s);
-        break;
-    }
-    case TBackupClass::bcFolderZip: {
-        TFolderZip_Settings s;
-        if (stored) {
-            s = std::get<TFolderZip_Settings>(*stored);
-        } else {
-            s.nExcludeList = SystemFolderMasks();
-            s.nCompression = 7;
-            s.nCleanFolder = false;
-            s.nDeleteToRecycle = true;
-            s.nSpanningEnabled = false;
-            s.nSpanningSizeValue = 1900;
-        }
-        FillFolderZip(s);
-        break;
-    }
-    case TBackupClass::bcNone: break;
-    }
+    TProfileSettings settings = stored ? *stored : NewProfileSettings(fCurrentType);
+    if (auto* zip = std::get_if<TZip_Settings>(&settings); zip && !stored)
+        zip->nVersionsValue = fLastVersionsValue;
+    if (const auto* s = std::get_if<TSyncSettings>(&settings))
+        FillSync(*s);
+    else if (const auto* z = std::get_if<TZip_Settings>(&settings))
+        FillZip(*z);
+    else
+        FillFolderZip(std::get<TFolderZip_Settings>(settings));
     fFilling = false;
     SetLanguageToForm();
     ShowItems();

@@ -140,7 +140,7 @@ private:
     int fNowLang = 0;
     QString fCreatedUID;
     // The last version count chosen for a new archive backup in this window.
-    int fLastVersionsValue = 30;
+    int fLastVersionsValue = TZip_Settings::kDefaultVersions;
 
     QListWidget* lstItems = nullptr;
     QStackedWidget* pages = nullptr;
