@@ -5,10 +5,10 @@
 #
 # --desktop: the windows a person meets first on a real desktop instead, with
 # a window manager (Openbox) framing them, into build/screenshots/desktop/:
-# the popup stack, the profile editor, a message box, the main window and the
+# the popup stack, every page of the profile editor, a message box, the main window and the
 # later windows (results, scheduler, script editor) with their frames, the
-# same under a dark palette, and the main window at 200 % scale on a 1280x900
-# screen (the whole screen).
+# same under a dark palette, the main window at 200 % scale on a 1280x900
+# screen (the whole screen) and the profile editor's pages at 200 %.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
@@ -46,7 +46,7 @@ under_openbox() {
     exit $status
   ' under_openbox "$@"
 }
-shots='popup_stack$,profile_sync_general$,profile_zip_new$,profile_zip_exclude$,message_box$,yes_no_question$,dialog_ask_text$,main_window$,main_window_status_links$'
+shots='popup_stack$,profile_,general_settings$,message_box$,yes_no_question$,dialog_ask_text$,main_window$,main_window_status_links$'
 # The windows that came later: the result windows, the file operation window,
 # the scheduler, the script editor and the update popups.
 shots+=',sync_result_analysis$,folderzip_result$,file_operation$,scheduler_daily$,script_editor$,update_notices$'
@@ -54,5 +54,8 @@ under_openbox 1920x1080 "$tool" --out "$out" --frames --only "$shots" "$@"
 under_openbox 1920x1080 "$tool" --out "$out" --frames --dark --only "$shots" "$@"
 mkdir -p "$out/scale200"
 under_openbox 1280x900 env QT_SCALE_FACTOR=2 "$tool" --out "$out/scale200" --screen --only 'main_window$' "$@"
+# Every page of the profile editor at 200 %, framed: longer texts and the
+# scale must keep every field in view.
+under_openbox 1920x1080 env QT_SCALE_FACTOR=2 "$tool" --out "$out/scale200" --frames --only 'profile_,general_settings$' "$@"
 # And the later start, checked on the same kind of desktop with xdotool.
 scripts/desktop-later-start.sh
