@@ -10,6 +10,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,6 +75,27 @@ void WatchFieldChanges(QWidget* page, QObject* receiver, const std::function<voi
         QObject::connect(edit, &QPlainTextEdit::textChanged, receiver, changed);
     for (QComboBox* box : page->findChildren<QComboBox*>())
         QObject::connect(box, qOverload<int>(&QComboBox::currentIndexChanged), receiver, changed);
+}
+
+TListPage NewListPage(QWidget* window, const char* pageName, const char* listName,
+                      std::initializer_list<const char*> buttonNames) {
+    TListPage made{new QWidget(window), nullptr, {}};
+    made.Page->setObjectName(QString::fromLatin1(pageName));
+    auto* box = new QVBoxLayout(made.Page);
+    made.List = new QListWidget(made.Page);
+    made.List->setObjectName(QString::fromLatin1(listName));
+    made.List->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    box->addWidget(made.List, 1);
+    auto* buttons = new QHBoxLayout;
+    for (const char* name : buttonNames) {
+        auto* button = new QPushButton(made.Page);
+        button->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(button);
+        made.Buttons << button;
+    }
+    buttons->addStretch();
+    box->addLayout(buttons);
+    return made;
 }
 
 QLabel* NewHeader(QWidget* page) {

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPushButton;
 class QPlainTextEdit;
 class QWidget;
 
@@ -28,6 +32,16 @@ int VolumeCount(const QStringList& paths);
 QWidget* NextFieldOnEnter(QWidget* page, QWidget* focus);
 // Calls changed (in receiver's thread) when the user edits any field of the page.
 void WatchFieldChanges(QWidget* page, QObject* receiver, const std::function<void()>& changed);
+
+// An items page: a list that may pick several rows, over a row of buttons
+// (named in their order, left-aligned).
+struct TListPage {
+    QWidget* Page;
+    QListWidget* List;
+    QList<QPushButton*> Buttons;
+};
+TListPage NewListPage(QWidget* window, const char* pageName, const char* listName,
+                      std::initializer_list<const char*> buttonNames);
 
 // A password field: a stored password is never shown, the placeholder only
 // says there is one; typing (or pasting) marks it changed and replaces the

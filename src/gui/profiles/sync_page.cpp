@@ -136,26 +136,14 @@ void TSyncPage::BuildGuard(QGridLayout* grid, int& row) {
 }
 
 void TSyncPage::BuildPairs(QWidget* window) {
-    auto* page = pgSyncPairs = new QWidget(window);
-    page->setObjectName(QStringLiteral("pgSyncPairs"));
-    auto* box = new QVBoxLayout(page);
-    lstSyncPairs = new QListWidget(page);
-    lstSyncPairs->setObjectName(QStringLiteral("lstSyncPairs"));
-    lstSyncPairs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const TListPage made =
+        NewListPage(window, "pgSyncPairs", "lstSyncPairs", {"btnSyncAdd", "btnSyncEdit", "btnSyncDelete"});
+    pgSyncPairs = made.Page;
+    lstSyncPairs = made.List;
     lstSyncPairs->setAlternatingRowColors(true);
-    box->addWidget(lstSyncPairs, 1);
-    auto* buttons = new QHBoxLayout;
-    const auto button = [page, buttons](const char* name) {
-        auto* b = new QPushButton(page);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    btnSyncAdd = button("btnSyncAdd");
-    btnSyncEdit = button("btnSyncEdit");
-    btnSyncDelete = button("btnSyncDelete");
-    buttons->addStretch();
-    box->addLayout(buttons);
+    btnSyncAdd = made.Buttons[0];
+    btnSyncEdit = made.Buttons[1];
+    btnSyncDelete = made.Buttons[2];
     connect(btnSyncAdd, &QPushButton::clicked, this, &TSyncPage::AddPair);
     connect(btnSyncEdit, &QPushButton::clicked, this, &TSyncPage::EditPair);
     connect(btnSyncDelete, &QPushButton::clicked, this, &TSyncPage::DeletePairs);

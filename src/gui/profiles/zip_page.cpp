@@ -181,30 +181,18 @@ void TZipPage::BuildFilenameMenu(QWidget* window) {
 }
 
 void TZipPage::BuildElements(QWidget* window) {
-    auto* page = pgZipElements = new QWidget(window);
-    page->setObjectName(QStringLiteral("pgZipElements"));
-    auto* box = new QVBoxLayout(page);
-    lstZipElements = new QListWidget(page);
-    lstZipElements->setObjectName(QStringLiteral("lstZipElements"));
-    lstZipElements->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const TListPage made = NewListPage(window, "pgZipElements", "lstZipElements",
+                                       {"btnZipAddFolder", "btnZipAddFiles", "btnZipEdit", "btnZipDelete"});
+    pgZipElements = made.Page;
+    lstZipElements = made.List;
     lstZipElements->setAcceptDrops(true);
     lstZipElements->viewport()->setAcceptDrops(true);
     lstZipElements->setDragDropMode(QAbstractItemView::DropOnly);
     lstZipElements->viewport()->installEventFilter(this);
-    box->addWidget(lstZipElements, 1);
-    auto* buttons = new QHBoxLayout;
-    const auto button = [page, buttons](const char* name) {
-        auto* b = new QPushButton(page);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    btnZipAddFolder = button("btnZipAddFolder");
-    btnZipAddFiles = button("btnZipAddFiles");
-    btnZipEdit = button("btnZipEdit");
-    btnZipDelete = button("btnZipDelete");
-    buttons->addStretch();
-    box->addLayout(buttons);
+    btnZipAddFolder = made.Buttons[0];
+    btnZipAddFiles = made.Buttons[1];
+    btnZipEdit = made.Buttons[2];
+    btnZipDelete = made.Buttons[3];
     connect(btnZipAddFolder, &QPushButton::clicked, this, &TZipPage::AddFolder);
     connect(btnZipAddFiles, &QPushButton::clicked, this, &TZipPage::AddFiles);
     connect(btnZipEdit, &QPushButton::clicked, this, &TZipPage::EditElement);
