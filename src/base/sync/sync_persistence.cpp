@@ -35,6 +35,8 @@ const TSyncFields& SyncFields() {
          F::TInt{&S::nMassDeleteShare, &T::MassDeleteShare, L::kMinSharePercent, L::kMaxSharePercent, true}},
         {QStringLiteral("MassDeleteMinimum"),
          F::TInt{&S::nMassDeleteMinimum, &T::MassDeleteMinimum, L::kMinMinimum, L::kMaxMinimum, true}},
+        {QStringLiteral("MassReplacePercent"),
+         F::TInt{&S::nMassReplaceShare, &T::MassReplaceShare, L::kMinSharePercent, L::kMaxSharePercent, true}},
     };
     return fields;
 }

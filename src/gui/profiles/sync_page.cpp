@@ -123,6 +123,14 @@ void TSyncPage::BuildGuard(QGridLayout* grid, int& row) {
     spnMassDeleteShare->setSuffix(QStringLiteral(" %"));
     grid->addWidget(lblMassDeleteShare, row, 1);
     grid->addWidget(spnMassDeleteShare, row++, 2);
+    lblMassReplaceShare = new QLabel(page);
+    lblMassReplaceShare->setWordWrap(true);
+    spnMassReplaceShare =
+        new TBoundedSpinBox(TMassDeletionLimits::kMinSharePercent, TMassDeletionLimits::kMaxSharePercent, page);
+    spnMassReplaceShare->setObjectName(QStringLiteral("spnMassReplaceShare"));
+    spnMassReplaceShare->setSuffix(QStringLiteral(" %"));
+    grid->addWidget(lblMassReplaceShare, row, 1);
+    grid->addWidget(spnMassReplaceShare, row++, 2);
     lblMassDeleteMinimum = new QLabel(page);
     spnMassDeleteMinimum =
         new TBoundedSpinBox(TMassDeletionLimits::kMinMinimum, TMassDeletionLimits::kMaxMinimum, page);
@@ -133,6 +141,7 @@ void TSyncPage::BuildGuard(QGridLayout* grid, int& row) {
     lblMassDeletionHint->setWordWrap(true);
     grid->addWidget(lblMassDeletionHint, row++, 1, 1, 2);
     connect(spnMassDeleteShare, &QSpinBox::valueChanged, this, &TSyncPage::UpdateEnabled);
+    connect(spnMassReplaceShare, &QSpinBox::valueChanged, this, &TSyncPage::UpdateEnabled);
 }
 
 void TSyncPage::BuildPairs(QWidget* window) {
@@ -167,6 +176,7 @@ void TSyncPage::SetTexts() {
     spnBigFileSize->setSuffix(t(Lng::lng_SetF_txtSizeUnitMB));
     lblMassDeletion->setText(t(Lng::lng_SetF_lblMassDeletion));
     lblMassDeleteShare->setText(t(Lng::lng_SetF_lblMassDeleteShare));
+    lblMassReplaceShare->setText(t(Lng::lng_SetF_lblMassReplaceShare));
     lblMassDeleteMinimum->setText(t(Lng::lng_SetF_lblMassDeleteMinimum));
     lblMassDeletionHint->setText(t(Lng::lng_SetF_txtMassDeletion));
     lblSyncDisks->setText(t(Lng::lng_SetF_lblUseDisksID));
@@ -192,6 +202,7 @@ void TSyncPage::Fill(const TProfileSettings& settings) {
     spnBigFileSize->setValue(s.nBigFileSize);
     spnMassDeleteShare->setValue(s.nMassDeleteShare);
     spnMassDeleteMinimum->setValue(s.nMassDeleteMinimum);
+    spnMassReplaceShare->setValue(s.nMassReplaceShare);
     lstSyncPairs->clear();
     for (qsizetype i = 0; i + 1 < s.nValueList.size(); i += 2)
         AddPairRow(s.nValueList.at(i), s.nValueList.at(i + 1));
@@ -210,6 +221,7 @@ TProfileSettings TSyncPage::Read() const {
     s.nBigFileSize = spnBigFileSize->value();
     s.nMassDeleteShare = spnMassDeleteShare->value();
     s.nMassDeleteMinimum = spnMassDeleteMinimum->value();
+    s.nMassReplaceShare = spnMassReplaceShare->value();
     for (int i = 0; i < lstSyncPairs->count(); ++i)
         s.nValueList << lstSyncPairs->item(i)->data(kSourceRole).toString()
                      << lstSyncPairs->item(i)->data(kStorageRole).toString();
@@ -225,14 +237,15 @@ TPageField TSyncPage::FieldOf(TProfileField field) const {
 }
 
 QList<TBoundedSpinBox*> TSyncPage::Numbers() const {
-    return {spnBigFileSize, spnMassDeleteShare, spnMassDeleteMinimum};
+    return {spnBigFileSize, spnMassDeleteShare, spnMassReplaceShare, spnMassDeleteMinimum};
 }
 
 void TSyncPage::UpdateEnabled() {
     spnBigFileSize->setEnabled(chkSkipLarge->isChecked());
-    // A share of 0 turns the guard off, and the least count with it.
-    spnMassDeleteMinimum->setEnabled(spnMassDeleteShare->value() > 0);
-    lblMassDeleteMinimum->setEnabled(spnMassDeleteShare->value() > 0);
+    // Both shares at 0 turn the guard off, and the least count with it.
+    const bool guarded = spnMassDeleteShare->value() > 0 || spnMassReplaceShare->value() > 0;
+    spnMassDeleteMinimum->setEnabled(guarded);
+    lblMassDeleteMinimum->setEnabled(guarded);
     btnSyncEdit->setEnabled(lstSyncPairs->selectedItems().size() == 1);
     btnSyncDelete->setEnabled(!lstSyncPairs->selectedItems().isEmpty());
     // A volume binding means nothing for folders on several volumes.
