@@ -7,12 +7,13 @@
 # a window manager (Openbox) framing them, into build/screenshots/desktop/:
 # the popup stack, the profile editor, a message box, the main window and the
 # later windows (results, scheduler, script editor) with their frames, the
-# same under a dark palette, and the main window at 200 % scale on a 1280x900
-# screen (the whole screen).
+# same under a dark palette, the main window at 200 % scale on a 1280x900
+# screen (the whole screen), and the built program's own windows opened by
+# their menus and keys (program/, the whole screen).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
-cmake --build "$build" --target norvane-screenshots
+cmake --build "$build" --target norvane-screenshots norvane-backup
 tool="$PWD/$build/tests/norvane-screenshots"
 
 if [ "${1:-}" != "--desktop" ]; then
@@ -51,3 +52,8 @@ mkdir -p "$out/scale200"
 under_openbox 1280x900 env QT_SCALE_FACTOR=2 "$tool" --out "$out/scale200" --screen --only 'main_window$' "$@"
 # And the later start, checked on the same kind of desktop with xdotool.
 scripts/desktop-later-start.sh
+# The built program itself, each window opened by its menu or key, photographed
+# with each open (the result windows among them), in both languages.
+for language in Eng Rus; do
+  bash tests/desktop/program_windows.sh "$PWD/$build/src/app/norvane-backup" --language "$language" --shots "$out/program"
+done
