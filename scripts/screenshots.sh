@@ -13,8 +13,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
+# An absolute build folder as well as one inside the checkout.
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+export BUILD_DIR="$build"
 cmake --build "$build" --target norvane-screenshots norvane-backup
-tool="$PWD/$build/tests/norvane-screenshots"
+tool="$build/tests/norvane-screenshots"
 
 if [ "${1:-}" != "--desktop" ]; then
   out="$build/screenshots"
@@ -25,7 +28,7 @@ if [ "${1:-}" != "--desktop" ]; then
 fi
 shift
 
-out="$PWD/$build/screenshots/desktop"
+out="$build/screenshots/desktop"
 mkdir -p "$out"
 # Runs the tool under Openbox on a fresh virtual screen of the given size.
 under_openbox() {
@@ -55,5 +58,5 @@ scripts/desktop-later-start.sh
 # The built program itself, each window opened by its menu or key, photographed
 # with each open (the result windows among them), in both languages.
 for language in Eng Rus; do
-  bash tests/desktop/program_windows.sh "$PWD/$build/src/app/norvane-backup" --language "$language" --shots "$out/program"
+  bash tests/desktop/program_windows.sh "$build/src/app/norvane-backup" --language "$language" --shots "$out/program"
 done

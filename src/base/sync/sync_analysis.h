@@ -55,8 +55,8 @@ bool CompareScans(TPairScans& scans, const TKeptTrees& keptSource, const TKeptTr
 QString WithTrailingDelim(const QString& folder);
 
 // True when one folder lies inside the other (both end with the separator);
-// the same folder on both sides does not overlap. Symbolic links on the way
-// are followed for folders that exist.
+// the same folder on both sides does not overlap. Judged after "." and ".."
+// are resolved and through the real locations of what exists.
 bool RootsOverlap(const QString& source, const QString& storage);
 
 // True when a path fragment of the exclusions matches the root folder itself,
