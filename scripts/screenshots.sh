@@ -8,14 +8,16 @@
 # the popup stack, every page of the profile editor, a message box, the main window and the
 # later windows (results, scheduler, script editor) with their frames, the
 # same under a dark palette, the main window at 200 % scale on a 1280x900
-# screen (the whole screen) and the profile editor's pages at 200 %.
+# screen (the whole screen), the profile editor's pages at 200 %, and the
+# built program's own windows opened by their menus and keys (program/, the
+# whole screen).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 # An absolute build folder as well as one inside the checkout.
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 export BUILD_DIR="$build"
-cmake --build "$build" --target norvane-screenshots
+cmake --build "$build" --target norvane-screenshots norvane-backup
 tool="$build/tests/norvane-screenshots"
 
 if [ "${1:-}" != "--desktop" ]; then
@@ -57,3 +59,8 @@ under_openbox 1280x900 env QT_SCALE_FACTOR=2 "$tool" --out "$out/scale200" --scr
 under_openbox 1920x1080 env QT_SCALE_FACTOR=2 "$tool" --out "$out/scale200" --frames --only 'profile_,general_settings$' "$@"
 # And the later start, checked on the same kind of desktop with xdotool.
 scripts/desktop-later-start.sh
+# The built program itself, each window opened by its menu or key, photographed
+# with each open (the result windows among them), in both languages.
+for language in Eng Rus; do
+  bash tests/desktop/program_windows.sh "$build/src/app/norvane-backup" --language "$language" --shots "$out/program"
+done
