@@ -151,6 +151,10 @@ TEST_F(CliImportDelete, ProfileFailingACheckRefusesTheWholeFileNamingTheField) {
         {"BigFileSize=500", "BigFileSize=500\r\nMassReplacePercent=100", kSync, "MassReplacePercent",
          "Incorrect value entered."},
         {"Compression=6", "Compression=6\r\nFVLastIndex=-1", kZip, "FVLastIndex", "Incorrect value entered."},
+        // The encryption method is 0 or 1, nothing else.
+        {"Compression=6", "Compression=6\r\nEncryptionMethod=2", kZip, "EncryptionMethod", "Incorrect value entered."},
+        {"FolderZip=/home/u/Projects/", "FolderZip=/home/u/Projects/\r\nEncryptionMethod=aes", kFolderZip,
+         "EncryptionMethod", "Incorrect value entered."},
     };
     UseFixture();
     const QByteArray before = Settings();
