@@ -12,6 +12,10 @@ packages=(
 )
 # A private session bus for the tests of "Show in Explorer" (the file manager's D-Bus interface).
 packages+=(dbus-daemon)
+# Linux metadata of sync copies: ACLs (libacl) and the tools that make and read
+# owners, attributes, ACLs and capabilities in its tests; a FAT image for a
+# storage that holds none of them.
+packages+=(libacl1-dev attr acl libcap2-bin dosfstools)
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows
 # and Wine to run the result (scripts/test-windows.sh).
 if [ "${1:-}" = "--windows" ]; then

@@ -67,8 +67,9 @@ std::string LocalHeader(const EntryRecord& e) {
         Put32(out, descriptor ? 0 : static_cast<std::uint32_t>(e.compressedSize));
         Put32(out, descriptor ? 0 : static_cast<std::uint32_t>(e.uncompressedSize));
     }
+    const std::string unixExtra = UnixExtraLocal(e.unix);
     Put16(out, static_cast<std::uint32_t>(e.name.size()));
-    Put16(out, e.zip64Local ? 20 : 0);
+    Put16(out, static_cast<std::uint32_t>((e.zip64Local ? 20 : 0) + unixExtra.size()));
     out += e.name;
     if (e.zip64Local) {
         Put16(out, kZip64ExtraId);
@@ -76,6 +77,7 @@ std::string LocalHeader(const EntryRecord& e) {
         Put64(out, descriptor ? 0 : e.uncompressedSize);
         Put64(out, descriptor ? 0 : e.compressedSize);
     }
+    out += unixExtra;
     return out;
 }
 
@@ -113,6 +115,7 @@ std::string CentralHeader(const EntryRecord& e) {
         Put16(extra, static_cast<std::uint32_t>(zip64.size()));
         extra += zip64;
     }
+    extra += UnixExtraCentral(e.unix);
     const std::uint16_t version = (!zip64.empty() || e.zip64Local) ? kVersionZip64 : kVersionDefault;
 
     std::string out;

@@ -3,6 +3,8 @@
 // The binary records of a ZIP archive as the APPNOTE lays them out: local
 // headers, data descriptors, central directory headers and the end records.
 
+#include "archive/unix_extra.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -50,6 +52,7 @@ struct EntryRecord {
     std::uint8_t hostSystem = 0;      // "version made by" host whose attributes these are
     bool zip64Local = false;          // the local header carries a Zip64 extra field
     bool zip64Always = false;         // every size and offset goes into Zip64 fields
+    UnixExtra unix;                   // times and owner for the Unix extra fields
 };
 
 // The local header; with a data descriptor CRC and sizes are written as 0.

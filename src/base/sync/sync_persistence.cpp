@@ -34,6 +34,7 @@ const TSyncFields& SyncFields() {
         {QStringLiteral("MassDeletePercent"),
          F::TInt{&S::nMassDeleteShare, &T::MassDeleteShare, L::kDefaultSharePercent, L::kMinSharePercent,
                  L::kMaxSharePercent, true}},
+        {QStringLiteral("KeepMetadata"), F::TBool{&S::nKeepMetadata, &T::KeepMetadata, true, true}},
         {QStringLiteral("MassDeleteMinimum"), F::TInt{&S::nMassDeleteMinimum, &T::MassDeleteMinimum, L::kDefaultMinimum,
                                                        L::kMinMinimum, L::kMaxMinimum, true}},
     };

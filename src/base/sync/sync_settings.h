@@ -21,6 +21,8 @@ struct TSyncSettings {
     QStringList nExcludeList;
     bool nSkipBigFiles = false;
     bool nSkipHidden = false;
+    // Copies keep owner, group, the whole mode, ACLs and extended attributes.
+    bool nKeepMetadata = true;
     // The mass-deletion guard: the share of a storage folder in percent (0 off) and the least count.
     int nMassDeleteShare = TMassDeletionLimits::kDefaultSharePercent;
     int nMassDeleteMinimum = TMassDeletionLimits::kDefaultMinimum;

@@ -303,6 +303,9 @@ QWidget* TfrmProfile::BuildSyncPage() {
     compare->addButton(rbCompareSize);
     grid->addWidget(rbCompareTimeSize, row++, 1, 1, 2);
     grid->addWidget(rbCompareSize, row++, 1, 1, 2);
+    chkKeepMetadata = new QCheckBox(page);
+    chkKeepMetadata->setObjectName(QStringLiteral("chkKeepMetadata"));
+    grid->addWidget(chkKeepMetadata, row++, 1, 1, 2);
 
     lblSyncDelete = Header(page);
     grid->addWidget(lblSyncDelete, row++, 0, 1, 3);
@@ -707,6 +710,7 @@ void TfrmProfile::SetLanguageToForm() {
     lblCompare->setText(t(Lng::lng_SetF_lblCompare));
     rbCompareTimeSize->setText(t(Lng::lng_SetF_rbCompareTimeSize));
     rbCompareSize->setText(t(Lng::lng_SetF_rbCompareSize));
+    chkKeepMetadata->setText(t(Lng::lng_SetF_chkKeepMetadata));
     lblSyncDelete->setText(t(Lng::lng_Global_lblDeleteElements));
     rbSyncDelRecycle->setText(t(Lng::lng_Global_rbDelToRecycleBin));
     rbSyncDelPermanent->setText(t(Lng::lng_Global_rbDelPermanent));
@@ -983,6 +987,7 @@ void TfrmProfile::FillSync(const TSyncSettings& s) {
     edtSyncTitle->setText(s.nTitle);
     chkSyncAutoMode->setChecked(s.nAutoMode);
     (s.nCheckSizeAndDate ? rbCompareTimeSize : rbCompareSize)->setChecked(true);
+    chkKeepMetadata->setChecked(s.nKeepMetadata);
     (s.nDeleteToRecycle ? rbSyncDelRecycle : rbSyncDelPermanent)->setChecked(true);
     chkSkipHidden->setChecked(s.nSkipHidden);
     chkSkipLarge->setChecked(s.nSkipBigFiles);
@@ -1062,6 +1067,7 @@ TSyncSettings TfrmProfile::SyncFromControls() const {
     s.nTitle = edtSyncTitle->text();
     s.nAutoMode = chkSyncAutoMode->isChecked();
     s.nCheckSizeAndDate = rbCompareTimeSize->isChecked();
+    s.nKeepMetadata = chkKeepMetadata->isChecked();
     s.nDeleteToRecycle = rbSyncDelRecycle->isChecked();
     s.nSkipHidden = chkSkipHidden->isChecked();
     s.nSkipBigFiles = chkSkipLarge->isChecked();

@@ -168,6 +168,7 @@ private:
     QRadioButton* rbSyncDelPermanent = nullptr;
     QLabel* lblSkip = nullptr;
     QCheckBox* chkSkipHidden = nullptr;
+    QCheckBox* chkKeepMetadata = nullptr;
     QCheckBox* chkSkipLarge = nullptr;
     TBoundedSpinBox* spnBigFileSize = nullptr;
     QLabel* lblMassDeletion = nullptr;
