@@ -3,7 +3,7 @@
 # the same trees, in one run, three alternating rounds per case, the best
 # time of each giving the ratio ours/peer.
 #   bench/sync_metadata_bench.sh [BUILD_DIR]     (run as root for owners and trusted attributes)
-# Cases: first sync of 20,000 small files with hard links, attributes and
+# Cases (the common alternate: rounds in turns, medians): first sync of 20,000 small files with hard links, attributes and
 # 16 sparse files of 1 GiB holding 1 MiB each (rsync -aHAXS; target <= 1.0);
 # the analysis with no changes, with the metadata part on and off, each
 # against rsync -aHAXS -n (target: the ratio with metadata within 10% of the
@@ -45,34 +45,10 @@ for n in range(16):
 PY
 }
 
-wall() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo $((end - start))
-}
-
-alternate() {
-  local peer=0 ours=0 t o round
-  for round in 1 2 3; do
-    eval "$1"; sync
-    t=$(eval "wall $2")
-    if [ "$peer" -eq 0 ] || [ "$t" -lt "$peer" ]; then peer=$t; fi
-    eval "$3"; sync
-    o=$(eval "wall $4")
-    if [ "$ours" -eq 0 ] || [ "$o" -lt "$ours" ]; then ours=$o; fi
-    awk -v r="$round" -v p="$t" -v o="$o" -v l="$(load_average)" \
-      'BEGIN { printf "   round %d: peer %.3f s, ours %.3f s, load %s\n", r, p / 1e9, o / 1e9, l }'
-  done
-  T_PEER=$peer
-  T_OURS=$ours
-}
-
-report() { # name peer_ns ours_ns target
-  awk -v n="$1" -v p="$2" -v o="$3" -v t="$4" \
-    'BEGIN { printf "%-40s peer %7.3f s   ours %7.3f s   ratio %.2f (target %s)\n", n, p / 1e9, o / 1e9, o / p, t }'
-}
+# Wall nanoseconds of a command (output discarded).
+ns() { local s; s=$(date +%s%N); "$@" >/dev/null 2>&1 || true; echo $(($(date +%s%N) - s)); }
+# The median ratio ours/peer of the last alternate call (ours is its "a").
+last_ratio() { awk -v a="$(median <"$WORK/times_a")" -v b="$(median <"$WORK/times_b")" 'BEGIN { print a / b }'; }
 
 # profile DATA KEEP: the profile over the tree, with KeepMetadata=KEEP.
 profile() {
@@ -87,17 +63,19 @@ profile "$WORK/data_on" 1
 profile "$WORK/data_off" 0
 
 # 1. First sync into an empty storage folder.
-alternate 'rm -rf "$WORK/rsync_dst"' 'rsync -aHAXS "$WORK/tree/" "$WORK/rsync_dst/"' \
-  'rm -rf "$WORK/our_dst"' '"$CLI" --data-dir "$WORK/data_on" run "$UID_SYNC"'
-report "first sync, links/sparse/attributes" "$T_PEER" "$T_OURS" "<= 1.0"
+echo "-- first sync, links/sparse/attributes (target: ratio <= 1.0)"
+alternate 3 ours 'rm -rf "$WORK/our_dst"; sync; ns "$CLI" --data-dir "$WORK/data_on" run "$UID_SYNC"' \
+  rsync 'rm -rf "$WORK/rsync_dst"; sync; ns rsync -aHAXS "$WORK/tree/" "$WORK/rsync_dst/"'
 echo "   storage: $(du -sh "$WORK/our_dst" | cut -f1), rsync's: $(du -sh "$WORK/rsync_dst" | cut -f1)," \
   "source: $(du -sh "$WORK/tree" | cut -f1)"
 
 # 2. Analysis with nothing to do, metadata on and off.
-alternate : 'rsync -aHAXS -n "$WORK/tree/" "$WORK/our_dst/"' : '"$CLI" --data-dir "$WORK/data_on" analyse "$UID_SYNC"'
-report "no-change analysis, metadata on" "$T_PEER" "$T_OURS" "within 10% of off"
-RATIO_ON=$(awk -v p="$T_PEER" -v o="$T_OURS" 'BEGIN { print o / p }')
-alternate : 'rsync -aHAXS -n "$WORK/tree/" "$WORK/our_dst/"' : '"$CLI" --data-dir "$WORK/data_off" analyse "$UID_SYNC"'
-report "no-change analysis, metadata off" "$T_PEER" "$T_OURS" "reference"
-RATIO_OFF=$(awk -v p="$T_PEER" -v o="$T_OURS" 'BEGIN { print o / p }')
-awk -v a="$RATIO_ON" -v b="$RATIO_OFF" 'BEGIN { printf "ratio on / ratio off: %.3f (target <= 1.10)\n", a / b }'
+echo "-- no-change analysis, metadata on"
+alternate 5 ours 'ns "$CLI" --data-dir "$WORK/data_on" analyse "$UID_SYNC"' \
+  rsync 'ns rsync -aHAXS -n "$WORK/tree/" "$WORK/our_dst/"'
+RATIO_ON=$(last_ratio)
+echo "-- no-change analysis, metadata off (today's reference)"
+alternate 5 ours 'ns "$CLI" --data-dir "$WORK/data_off" analyse "$UID_SYNC"' \
+  rsync 'ns rsync -aHAXS -n "$WORK/tree/" "$WORK/our_dst/"'
+RATIO_OFF=$(last_ratio)
+awk -v a="$RATIO_ON" -v b="$RATIO_OFF" 'BEGIN { printf "ratio with metadata / ratio without: %.3f (target <= 1.10)\n", a / b }'

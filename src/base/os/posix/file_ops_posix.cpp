@@ -310,6 +310,24 @@ int OpenUniqueAt(int dirFd, const std::string& prefix, mode_t mode, std::string&
     return -1;
 }
 
+// Writes all size bytes of data to out, at offset (-1: at the file's
+// position); false with the reason in errorText when that failed.
+bool WriteAll(int out, const char* data, std::size_t size, off_t offset, std::string& errorText) {
+    for (std::size_t written = 0; written < size;) {
+        const std::size_t left = size - written;
+        const ssize_t n = offset < 0 ? ::write(out, data + written, left)
+                                     : ::pwrite(out, data + written, left, offset + static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            errorText = n < 0 ? Reason() : std::strerror(ENOSPC);
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // Copies until the end of the input; stops early once expected bytes are
 // copied (the caller compares the source's size before and after anyway).
 // errorText receives the system's reason of a failure.
@@ -346,16 +364,9 @@ CopyResult CopyBlocks(int in, int out, std::int64_t expected, std::int64_t block
                 errorText = Reason();
                 return CopyResult::SourceFailed;
             }
-            while (written < got) {
-                const ssize_t n = ::write(out, buffer.data() + written, static_cast<std::size_t>(got - written));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    errorText = n < 0 ? Reason() : std::strerror(ENOSPC);
-                    return CopyResult::TargetFailed;
-                }
-                written += n;
-            }
+            if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got), -1, errorText))
+                return CopyResult::TargetFailed;
+            written = got;
         }
         if (written == 0)
             return CopyResult::Ok;
@@ -387,17 +398,8 @@ CopyResult CopyRange(int in, int out, off_t offset, off_t length, std::string& e
             done = ::pread(in, buffer.data(), std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(end - offset)),
                            offset);
             if (done > 0) {
-                for (ssize_t written = 0; written < done;) {
-                    const ssize_t n = ::pwrite(out, buffer.data() + written, static_cast<std::size_t>(done - written),
-                                               offset + written);
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0) {
-                        errorText = n < 0 ? Reason() : std::strerror(ENOSPC);
-                        return CopyResult::TargetFailed;
-                    }
-                    written += n;
-                }
+                if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(done), offset, errorText))
+                    return CopyResult::TargetFailed;
             } else if (done < 0 && errno != EINTR) {
                 errorText = Reason();
                 return CopyResult::SourceFailed;
