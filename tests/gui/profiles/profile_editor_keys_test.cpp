@@ -68,7 +68,7 @@ TEST(ProfileEditorKeys, EnterMovesThroughEveryFieldOfThePageAndStopsOnApply) {
     const TEnterCase cases[] = {
         {"sync", TBackupClass::bcSync,
          [](TfrmProfile& w) { Child<QCheckBox>(&w, "chkSkipLarge")->setChecked(true); },
-         {"edtSyncTitle", "chkSyncAutoMode", "rbCompareTimeSize", "rbSyncDelRecycle", "chkSkipHidden", "chkSkipLarge",
+         {"edtSyncTitle", "chkSyncAutoMode", "rbCompareTimeSize", "chkKeepMetadata", "rbSyncDelRecycle", "chkSkipHidden", "chkSkipLarge",
           "spnBigFileSize", "spnMassDeleteShare", "spnMassDeleteMinimum", "edtSyncDiskSource", "edtSyncDiskStorage", "btnApply"}},
         {"archive", TBackupClass::bcZip,
          [](TfrmProfile& w) { Child<QCheckBox>(&w, "chkUseVersion")->setChecked(true); },
