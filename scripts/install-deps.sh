@@ -21,6 +21,10 @@ packages+=(libacl1-dev attr acl libcap2-bin dosfstools)
 if [ "${1:-}" = "--windows" ]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64)
 fi
+# --fuzz adds clang with its sanitizer and libFuzzer runtimes (scripts/fuzz.sh).
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

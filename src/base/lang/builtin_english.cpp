@@ -223,6 +223,10 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_MF_CannotHoldFolder, "Norvane Backup cannot start: %s"},
     {Lng::lng_Global_SkippedSpecial, "named pipes, sockets or devices skipped (they hold no data): %d"},
     {Lng::lng_Global_AutorunRefused, "The program cannot start with the system: its path is not valid UTF-8, which a start-up entry cannot hold."},
+    {Lng::lng_Global_PathControlCharacter, "The path holds a zero byte or another control character."},
+    {Lng::lng_Global_MassReplacementPair, "would replace %s of %s files in %s"},
+    {Lng::lng_Global_MassEmptyingPair, "would empty %s of %s files in %s"},
+    {Lng::lng_SetF_lblMassReplaceShare, "Stop and ask when a run would replace more than this share of a storage folder's files:"},
 };
 
 const TBuiltinText kEnglishLibraryTexts[] = {

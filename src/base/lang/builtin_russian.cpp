@@ -221,6 +221,10 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_MF_CannotHoldFolder, "Norvane Backup не может запуститься: %s"},
     {Lng::lng_Global_SkippedSpecial, "пропущено каналов, сокетов и устройств (в них нет данных): %d"},
     {Lng::lng_Global_AutorunRefused, "Программу нельзя запускать вместе с системой: её путь не в кодировке UTF-8, а запись автозапуска может хранить только такой путь."},
+    {Lng::lng_Global_PathControlCharacter, "Путь содержит нулевой байт или другой управляющий символ."},
+    {Lng::lng_Global_MassReplacementPair, "заменил бы %s из %s файлов в %s"},
+    {Lng::lng_Global_MassEmptyingPair, "опустошил бы %s из %s файлов в %s"},
+    {Lng::lng_SetF_lblMassReplaceShare, "Остановиться и спросить, если запуск заменит больше этой доли файлов папки хранения:"},
 };
 
 const TBuiltinText kRussianLibraryTexts[] = {

@@ -439,6 +439,10 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("MainForm", lng_MF_CannotHoldFolder),
     LNG_VARIABLE("Global", lng_Global_SkippedSpecial),
     LNG_VARIABLE("Global", lng_Global_AutorunRefused),
+    LNG_VARIABLE("Global", lng_Global_PathControlCharacter),
+    LNG_VARIABLE("Global", lng_Global_MassReplacementPair),
+    LNG_VARIABLE("Global", lng_Global_MassEmptyingPair),
+    LNG_VARIABLE("lng_SetF", lng_SetF_lblMassReplaceShare),
 }};
 
 #undef LNG_VARIABLE

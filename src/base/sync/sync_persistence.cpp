@@ -37,6 +37,9 @@ const TSyncFields& SyncFields() {
         {QStringLiteral("KeepMetadata"), F::TBool{&S::nKeepMetadata, &T::KeepMetadata, true, true}},
         {QStringLiteral("MassDeleteMinimum"), F::TInt{&S::nMassDeleteMinimum, &T::MassDeleteMinimum, L::kDefaultMinimum,
                                                        L::kMinMinimum, L::kMaxMinimum, true}},
+        {QStringLiteral("MassReplacePercent"),
+         F::TInt{&S::nMassReplaceShare, &T::MassReplaceShare, L::kDefaultSharePercent, L::kMinSharePercent,
+                 L::kMaxSharePercent, true}},
     };
     return fields;
 }
