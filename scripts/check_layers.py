@@ -25,6 +25,7 @@ LAYERS = [
     ["profiles", "update"],
     ["sync", "zip"],
     ["folderzip"],
+    ["restore"],
     ["app"],
     ["cli", "gui"],
     # The desktop program creates the windows.
