@@ -23,6 +23,7 @@ enum TInstanceKind : std::uint32_t {
     kInstanceCliStop = 5,     // stop the runs of the request on the same connection
     kInstanceCliImport = 6,   // norvane-backup-cli import: JSON {file (base64), name}
     kInstanceCliDelete = 7,   // norvane-backup-cli delete: JSON {uids}
+    kInstanceCliRestore = 8,  // norvane-backup-cli restore: JSON (see EncodeRestoreRequest)
 };
 
 // A record sent ahead of the answer to a kInstanceCliRuns request that asked

@@ -218,6 +218,7 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_MF_CannotHoldFolder, "Norvane Backup cannot start: %s"},
     {Lng::lng_Global_SkippedSpecial, "named pipes, sockets or devices skipped (they hold no data): %d"},
     {Lng::lng_Global_AutorunRefused, "The program cannot start with the system: its path is not valid UTF-8, which a start-up entry cannot hold."},
+    {Lng::lng_Restore_ProfileBusy, "%s is being restored from; it starts only when the restore has ended."},
 };
 
 const TBuiltinText kEnglishLibraryTexts[] = {

@@ -216,6 +216,7 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_MF_CannotHoldFolder, "Norvane Backup не может запуститься: %s"},
     {Lng::lng_Global_SkippedSpecial, "пропущено каналов, сокетов и устройств (в них нет данных): %d"},
     {Lng::lng_Global_AutorunRefused, "Программу нельзя запускать вместе с системой: её путь не в кодировке UTF-8, а запись автозапуска может хранить только такой путь."},
+    {Lng::lng_Restore_ProfileBusy, "Из профиля «%s» идёт восстановление; он запустится только после его окончания."},
 };
 
 const TBuiltinText kRussianLibraryTexts[] = {

@@ -434,6 +434,7 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("MainForm", lng_MF_CannotHoldFolder),
     LNG_VARIABLE("Global", lng_Global_SkippedSpecial),
     LNG_VARIABLE("Global", lng_Global_AutorunRefused),
+    LNG_VARIABLE("Restore", lng_Restore_ProfileBusy),
 }};
 
 #undef LNG_VARIABLE

@@ -481,6 +481,7 @@ enum class Lng : int {
     lng_MF_CannotHoldFolder,
     lng_Global_SkippedSpecial,
     lng_Global_AutorunRefused,
+    lng_Restore_ProfileBusy,
 
     Count
 };

@@ -200,6 +200,8 @@ std::vector<TRestoreVersion> ListProfileVersions(const TLumo_BackupProfile& prof
         FolderZipVersions(*folderZip, cache, versions);
     else if (const TLumo_Sync* sync = profile.Sync())
         SyncVersions(*sync, cache, trashFolders, versions);
+    // Equal dates keep the newer first: each kind adds its versions oldest first.
+    std::reverse(versions.begin(), versions.end());
     std::stable_sort(versions.begin(), versions.end(),
                      [](const TRestoreVersion& a, const TRestoreVersion& b) { return a.Date > b.Date; });
     return versions;
