@@ -31,7 +31,7 @@ struct Tool {
     QString out, err;
 };
 
-Tool Run(const QString& program, const QStringList& args) {
+Tool RunTool(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
     if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit)
@@ -42,9 +42,9 @@ Tool Run(const QString& program, const QStringList& args) {
 
 // Every entry below folder: path, type, mode, and the time of files, by GNU find.
 QString Listing(const QString& folder) {
-    const Tool find = Run("find", {folder, "-mindepth", "1", "-printf", "%P\t%y\t%m\t%Y\n"});
+    const Tool find = RunTool("find", {folder, "-mindepth", "1", "-printf", "%P\t%y\t%m\t%Y\n"});
     QStringList lines = find.out.split('\n', Qt::SkipEmptyParts);
-    const Tool times = Run("find", {folder, "-mindepth", "1", "-type", "f", "-printf", "%P\t%T@\n"});
+    const Tool times = RunTool("find", {folder, "-mindepth", "1", "-type", "f", "-printf", "%P\t%T@\n"});
     lines += times.out.split('\n', Qt::SkipEmptyParts);
     lines.sort();
     return lines.join('\n');
@@ -52,7 +52,7 @@ QString Listing(const QString& folder) {
 
 // diff -r finds the same content, and the listings the same modes and times.
 void ExpectSameTree(const QString& expected, const QString& restored) {
-    const Tool diff = Run("diff", {"-r", "--no-dereference", expected, restored});
+    const Tool diff = RunTool("diff", {"-r", "--no-dereference", expected, restored});
     EXPECT_EQ(diff.status, 0) << diff.out.toStdString() << diff.err.toStdString();
     EXPECT_EQ(Listing(restored), Listing(expected));
 }
@@ -88,12 +88,12 @@ protected:
 
     // Gives every file an even whole second, which an archive keeps exactly.
     void TouchAll(const QString& relative, qint64 seconds = kEvenSecond) const {
-        Run("find", {sandbox.file(relative), "-type", "f", "-exec", "touch", "-h", "-d",
+        RunTool("find", {sandbox.file(relative), "-type", "f", "-exec", "touch", "-h", "-d",
                      "@" + QString::number(seconds), "{}", "+"});
     }
 
     void Snapshot(const QString& from, const QString& to) const {
-        ASSERT_EQ(Run("cp", {"-a", sandbox.file(from), sandbox.file(to)}).status, 0);
+        ASSERT_EQ(RunTool("cp", {"-a", sandbox.file(from), sandbox.file(to)}).status, 0);
     }
 
     void WriteZipIni(const QByteArray& extra) const {
@@ -173,8 +173,9 @@ TEST_F(CliRestore, AnEncryptedArchiveIsReadWithTheProfilesPassword) {
     ASSERT_EQ(restore.status, 0) << restore.err.toStdString();
     ExpectSameTree(sandbox.file("src"), sandbox.file("back"));
     // The archive is encrypted indeed: unzip refuses it without the password.
-    if (!QStandardPaths::findExecutable("unzip").isEmpty())
-        EXPECT_NE(Run("unzip", {"-P", "wrong", "-t", sandbox.file("out/Backup.zip")}).status, 0);
+    if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
+        EXPECT_NE(RunTool("unzip", {"-P", "wrong", "-t", sandbox.file("out/Backup.zip")}).status, 0);
+    }
 }
 
 TEST_F(CliRestore, EachSubfolderArchiveOfAFolderArchivingProfileComesBack) {
@@ -213,7 +214,7 @@ TEST_F(CliRestoreSync, AStorageFolderComesBackWithItsLinks) {
     ASSERT_EQ(restore.status, 0) << restore.err.toStdString();
     // What the storage folder holds comes back as it is there; its content is the source's.
     ExpectSameTree(sandbox.file("dst"), sandbox.file("back"));
-    EXPECT_EQ(Run("diff", {"-r", "--no-dereference", sandbox.file("src"), sandbox.file("back")}).status, 0);
+    EXPECT_EQ(RunTool("diff", {"-r", "--no-dereference", sandbox.file("src"), sandbox.file("back")}).status, 0);
 }
 
 TEST_F(CliRestoreSync, AFileARunMovedToTheTrashIsFoundAndComesBack) {
