@@ -186,23 +186,43 @@ std::unique_ptr<TRestoreCommand> TRestoreCommand::Start(TAppContext& context, co
         request.Paths.push_back(path.toStdString());
 
     std::unique_ptr<TRestoreCommand> command(new TRestoreCommand(context, args.Uid));
-    TRestoreCommand* self = command.get();
-    self->fDone = std::move(done);
-    self->fDryRun = args.DryRun;
-    request.Stop = &self->fStop;
-    request.Progress = [self](const TRestoreProgress& progress) {
-        self->fFilesDone = progress.FilesDone;
-        self->fFilesTotal = progress.FilesTotal;
-        self->fBytesDone = progress.BytesDone;
-        self->fBytesTotal = progress.BytesTotal;
+    const bool dryRun = args.DryRun;
+    command->fDone = [done = std::move(done), dryRun](const TRestoreReport& report) {
+        done(RestoreAnswer(report, dryRun));
     };
-    context.TaskQueue().SetRestoring(args.Uid, true);
-    self->fWorker = std::jthread([self, request = std::move(request), cache] {
-        TRestoreReport report = RunRestore(request, *cache);
-        QMetaObject::invokeMethod(self, [self, report = std::move(report)] { self->Finish(report); },
-                                  Qt::QueuedConnection);
-    });
+    command->Launch(std::move(request), std::move(cache));
     return command;
+}
+
+std::unique_ptr<TRestoreCommand> TRestoreCommand::StartRequest(TAppContext& context, const QString& uid,
+                                                               TRestoreRequest request,
+                                                               std::function<void(const TRestoreReport&)> done,
+                                                               QString& refusal) {
+    const TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
+    if (!profile || context.TaskQueue().IsBusy(*profile)) {
+        refusal = profile ? QStringLiteral("%1 is queued or running; nothing was restored").arg(profile->Title())
+                          : QStringLiteral("unknown profile UID: %1").arg(uid);
+        return nullptr;
+    }
+    std::unique_ptr<TRestoreCommand> command(new TRestoreCommand(context, uid));
+    command->fDone = std::move(done);
+    command->Launch(std::move(request), std::make_shared<TVersionTreeCache>());
+    return command;
+}
+
+void TRestoreCommand::Launch(TRestoreRequest request, std::shared_ptr<TVersionTreeCache> cache) {
+    request.Stop = &fStop;
+    request.Progress = [this](const TRestoreProgress& progress) {
+        fFilesDone = progress.FilesDone;
+        fFilesTotal = progress.FilesTotal;
+        fBytesDone = progress.BytesDone;
+        fBytesTotal = progress.BytesTotal;
+    };
+    fContext.TaskQueue().SetRestoring(fUid, true);
+    fWorker = std::jthread([this, request = std::move(request), cache = std::move(cache)] {
+        TRestoreReport report = RunRestore(request, *cache);
+        QMetaObject::invokeMethod(this, [this, report = std::move(report)] { Finish(report); }, Qt::QueuedConnection);
+    });
 }
 
 void TRestoreCommand::Finish(const TRestoreReport& report) {
@@ -210,7 +230,7 @@ void TRestoreCommand::Finish(const TRestoreReport& report) {
     auto done = std::move(fDone);
     fDone = nullptr;
     if (done)
-        done(RestoreAnswer(report, fDryRun));
+        done(report);
 }
 
 TRestoreProgress TRestoreCommand::Progress() const {

@@ -19,6 +19,7 @@
 #include <thread>
 
 class TAppContext;
+class TVersionTreeCache;
 
 struct TRestoreCommandArgs {
     QString Uid;
@@ -51,6 +52,13 @@ class TRestoreCommand : public QObject {
 public:
     static std::unique_ptr<TRestoreCommand> Start(TAppContext& context, const TRestoreCommandArgs& args,
                                                   std::function<void(TToolAnswer)> done, TToolAnswer& refusal);
+    // The same for a request made elsewhere (the Restore window): refused
+    // (null, refusal set) while the profile is queued or running; done gets
+    // the report. The request's Stop and Progress are set here.
+    static std::unique_ptr<TRestoreCommand> StartRequest(TAppContext& context, const QString& uid,
+                                                         TRestoreRequest request,
+                                                         std::function<void(const TRestoreReport&)> done,
+                                                         QString& refusal);
     ~TRestoreCommand() override;
 
     void Stop() { fStop = true; }
@@ -61,14 +69,14 @@ public:
 
 private:
     TRestoreCommand(TAppContext& context, QString uid);
+    void Launch(TRestoreRequest request, std::shared_ptr<TVersionTreeCache> cache);
     void Finish(const TRestoreReport& report);
 
     TAppContext& fContext;
     QString fUid;
     std::atomic<bool> fStop{false};
     std::atomic<std::int64_t> fFilesDone{0}, fFilesTotal{0}, fBytesDone{0}, fBytesTotal{0};
-    std::function<void(TToolAnswer)> fDone;
-    bool fDryRun = false;
+    std::function<void(const TRestoreReport&)> fDone;
     std::jthread fWorker;
 };
 
