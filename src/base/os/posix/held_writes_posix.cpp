@@ -1,5 +1,7 @@
 #include "os/held_writes.h"
 
+#include "os/posix/stat_values.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,21 +15,12 @@
 
 namespace os {
 
+using posix::FillStatus;
+using posix::FromNs;
+
 namespace {
 
 std::string Reason() { return std::strerror(errno); }
-
-timespec FromNs(std::int64_t ns) {
-    constexpr std::int64_t kNsPerSecond = 1000000000;
-    timespec t{};
-    t.tv_sec = static_cast<time_t>(ns / kNsPerSecond);
-    t.tv_nsec = static_cast<long>(ns % kNsPerSecond);
-    if (t.tv_nsec < 0) {
-        t.tv_nsec += kNsPerSecond;
-        --t.tv_sec;
-    }
-    return t;
-}
 
 std::string RandomSuffix() {
     thread_local std::mt19937_64 random{std::random_device{}()};
@@ -145,21 +138,7 @@ PathStatus StatusIn(const HeldFolder& folder, const std::string& name) {
         }
         return status;
     }
-    if (S_ISREG(st.st_mode))
-        status.kind = PathKind::File;
-    else if (S_ISDIR(st.st_mode))
-        status.kind = PathKind::Folder;
-    else if (S_ISLNK(st.st_mode))
-        status.kind = PathKind::SymLink;
-    else
-        status.kind = PathKind::Other;
-    status.size = status.kind == PathKind::File ? static_cast<std::int64_t>(st.st_size) : 0;
-    status.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    status.accessedNs = static_cast<std::int64_t>(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec;
-    status.permissions = static_cast<std::uint32_t>(st.st_mode & 0777);
-    status.readOnly = (st.st_mode & S_IWUSR) == 0;
-    status.device = static_cast<std::uint64_t>(st.st_dev);
-    status.inode = static_cast<std::uint64_t>(st.st_ino);
+    FillStatus(st, status);
     return status;
 }
 
