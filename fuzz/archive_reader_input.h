@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fuzzing {
@@ -31,7 +31,9 @@ struct ArchiveInputResult {
 inline ArchiveInputResult ReadArchiveInput(const std::uint8_t* data, std::size_t size, const std::string& folder) {
     constexpr std::size_t kMaxEntries = 32;
     constexpr std::uint64_t kMaxEntryBytes = 1 << 20;
-    const std::string base = folder + "/norvane-fuzz-" + std::to_string(::getpid());
+    // One name per process, so runs side by side do not share files.
+    static const std::string token = std::to_string(std::random_device{}());
+    const std::string base = folder + "/norvane-fuzz-" + token;
     std::vector<std::string> files;
     const bool split = size > 2 && (data[0] & 1);
     const std::size_t cut = split ? 2 + (size - 2) * data[1] / 256 : 0;
