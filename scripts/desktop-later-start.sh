@@ -6,7 +6,10 @@
 # Exits 1 when it does not. Run by scripts/screenshots.sh --desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program="$PWD/${BUILD_DIR:-build}/src/app/norvane-backup"
+. scripts/window-manager.sh
+build="${BUILD_DIR:-build}"
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+program="$build/src/app/norvane-backup"
 [ -x "$program" ] || { echo "build the program first: $program" >&2; exit 2; }
 
 check() {
@@ -16,12 +19,8 @@ check() {
   export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/run
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   export QT_QPA_PLATFORM=xcb
-  openbox --sm-disable >/dev/null 2>&1 &
-  local wm=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
+  local wm
+  start_window_manager
   "$program" >/dev/null 2>&1 &
   local app=$!
   for _ in $(seq 150); do xdotool search --name '^Norvane Backup$' >/dev/null 2>&1 && break; sleep 0.2; done

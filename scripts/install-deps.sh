@@ -12,12 +12,14 @@ packages=(
 )
 # A private session bus for the tests of "Show in Explorer" (the file manager's D-Bus interface).
 packages+=(dbus-daemon)
-# The libFuzzer harnesses (scripts/fuzz.sh): clang with its sanitizer runtimes.
-packages+=(clang libclang-rt-14-dev)
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows
 # and Wine to run the result (scripts/test-windows.sh).
 if [ "${1:-}" = "--windows" ]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64)
+fi
+# --fuzz adds clang with its sanitizer and libFuzzer runtimes (scripts/fuzz.sh).
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

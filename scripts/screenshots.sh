@@ -12,8 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
+# An absolute build folder as well as one inside the checkout.
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+export BUILD_DIR="$build"
 cmake --build "$build" --target norvane-screenshots
-tool="$PWD/$build/tests/norvane-screenshots"
+tool="$build/tests/norvane-screenshots"
 
 if [ "${1:-}" != "--desktop" ]; then
   out="$build/screenshots"
@@ -24,7 +27,7 @@ if [ "${1:-}" != "--desktop" ]; then
 fi
 shift
 
-out="$PWD/$build/screenshots/desktop"
+out="$build/screenshots/desktop"
 mkdir -p "$out"
 # Runs the tool under Openbox on a fresh virtual screen of the given size.
 under_openbox() {
@@ -32,13 +35,8 @@ under_openbox() {
   shift
   xvfb-run -a -s "-screen 0 ${screen}x24" bash -c '
     set -u
-    openbox --sm-disable >/dev/null 2>&1 &
-    wm=$!
-    # The window manager is up once it has claimed the screen.
-    for _ in $(seq 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-      sleep 0.1
-    done
+    . scripts/window-manager.sh
+    start_window_manager
     status=0
     env QT_QPA_PLATFORM=xcb "$@" || status=$?
     kill "$wm" 2>/dev/null || true

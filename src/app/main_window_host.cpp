@@ -1,8 +1,6 @@
 #include "main_window_host.h"
 
-#include "gui/app/editor_hooks.h"
 #include "gui/app/tray_icon.h"
-#include "gui/update/update_window_side.h"
 
 #include <QApplication>
 
@@ -11,9 +9,7 @@ TMainWindowHost::TMainWindowHost(TMainWindowStart start) : fStart(start) {}
 TMainWindowHost::~TMainWindowHost() = default;
 
 void TMainWindowHost::Create(TAppContext& context) {
-    fWindow = std::make_unique<TfrmMain>(context, fStart);
-    InstallEditorHooks(*fWindow, context);
-    fUpdates = InstallUpdateHooks(*fWindow, context);
+    fWindow = BuildMainWindow(context, fStart);
     QObject::connect(fWindow.get(), &TfrmMain::hiddenChanged, fWindow.get(), [this](bool hidden) {
         if (OnHiddenChanged)
             OnHiddenChanged(hidden);
@@ -60,8 +56,8 @@ bool TMainWindowHost::ShowOnLaterStart() {
 void TMainWindowHost::SetTrayAnimation(bool running) { fWindow->Tray()->SetRunning(running); }
 
 void TMainWindowHost::AutoUpdateCheck() {
-    if (fUpdates)
-        fUpdates->RunAutomaticRule();
+    if (fWindow && fWindow->Hooks().AutoUpdateCheck)
+        fWindow->Hooks().AutoUpdateCheck();
 }
 
 void TMainWindowHost::AddProfileRows(const QStringList& uids) {

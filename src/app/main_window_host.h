@@ -6,8 +6,6 @@
 
 #include <memory>
 
-class TUpdateWindowSide;
-
 // The main window as the program's start and the resident engine see it.
 class TMainWindowHost : public IDesktopWindow {
 public:
@@ -35,5 +33,4 @@ private:
     TMainWindowStart fStart;
     bool fFirstShowDone = false;
     std::unique_ptr<TfrmMain> fWindow;
-    TUpdateWindowSide* fUpdates = nullptr; // a child of the window
 };

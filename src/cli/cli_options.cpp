@@ -1,6 +1,25 @@
 #include "cli/cli_options.h"
 
 #include "cli/cli_restore.h"
+#include "util/path_rule.h"
+
+namespace {
+
+// A path of the command line that the program could not keep as it is: the
+// path rule's faults, and bytes that are not UTF-8 (the files are opened
+// through Qt, which takes paths as UTF-8).
+std::optional<QString> CommandLinePathFault(const QString& path) {
+    switch (PathFault(path, false)) {
+    case TPathFault::pfControl: return QStringLiteral("the path holds a zero byte or another control character");
+    case TPathFault::pfBrokenText: return QStringLiteral("the path is not valid text");
+    default: break;
+    }
+    if (HasEscapedBytes(path))
+        return QStringLiteral("the path is not valid UTF-8");
+    return std::nullopt;
+}
+
+} // namespace
 
 QString CliUsage() {
     return QStringLiteral("usage: norvane-backup-cli [--data-dir DIR] list\n"
@@ -49,6 +68,10 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
         error = QStringLiteral("no command given");
         return std::nullopt;
     }
+    if (const auto fault = CommandLinePathFault(options.DataDir)) {
+        error = QStringLiteral("--data-dir: %1").arg(*fault);
+        return std::nullopt;
+    }
     options.Command = args[i++];
     options.Arguments = args.mid(i);
     if (options.Command == QLatin1String("list")) {
@@ -64,6 +87,10 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
     } else if (options.Command == QLatin1String("import")) {
         if (options.Arguments.size() != 1) {
             error = QStringLiteral("import takes exactly one file (- for standard input)");
+            return std::nullopt;
+        }
+        if (const auto fault = CommandLinePathFault(options.Arguments.first())) {
+            error = QStringLiteral("import FILE: %1").arg(*fault);
             return std::nullopt;
         }
     } else if (options.Command == QLatin1String("delete")) {

@@ -12,6 +12,7 @@
 #include "cli/cli_signals.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_clock.h"
+#include "util/native_path.h"
 #include "util/version.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,12 @@ int main(int argc, char** argv) {
     QTextStream out(&stdoutFile), err(&stderrFile);
 
     QString error;
-    const auto options = ParseCliOptions(QCoreApplication::arguments(), error);
+    // The arguments as their bytes: a locale's decoding would turn bytes that
+    // are not UTF-8 into U+FFFD, another path than the one given.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << PathFromNative(argv[i]);
+    const auto options = ParseCliOptions(arguments, error);
     if (!options) {
         err << "norvane-backup-cli: " << error << '\n' << CliUsage();
         return kExitUsage;

@@ -14,7 +14,7 @@
 namespace {
 
 TEST(ArchiveFuzzCorpus, EveryKeptInputIsReadWithoutHarm) {
-    const std::filesystem::path corpus = NORVANE_TEST_DATA "/../../fuzz/corpus/archive_reader";
+    const std::filesystem::path corpus = NORVANE_TEST_DATA "/../../fuzz/seeds/archive_reader";
     const std::string folder = testing::TempDir();
     int inputs = 0;
     for (const auto& item : std::filesystem::directory_iterator(corpus)) {

@@ -56,7 +56,10 @@ QString FieldInFile(const QString& listSection, const QString& uid, const TCheck
         return QStringLiteral("folder pair %1 (f1_%1, f2_%1 in [%2])").arg(failure.Row + 1).arg(uid);
     case TProfileField::ZipFolder: return InSection(QStringLiteral("Folder"), settings);
     case TProfileField::ZipFilename: return InSection(QStringLiteral("Filename"), settings);
-    case TProfileField::ZipElements: return InSection(QStringLiteral("elements"), uid);
+    case TProfileField::ZipElements:
+        if (failure.Row < 0)
+            return InSection(QStringLiteral("elements"), uid);
+        return QStringLiteral("element %1 (f_%1 in [%2])").arg(failure.Row + 1).arg(uid);
     case TProfileField::FolderZipSource: return InSection(QStringLiteral("FolderZip"), settings);
     case TProfileField::FolderZipStorage: return InSection(QStringLiteral("SaveTo"), settings);
     }
@@ -69,58 +72,35 @@ TRefusal Refused(const QString& listSection, const QString& uid, const std::opti
     return TImportRefusal{uid, FieldInFile(listSection, uid, *failure), LngText(failure->Text)};
 }
 
-// A number of the settings section, checked against the range its kind keeps it in.
-template <typename Settings>
-struct TNumberKey {
-    QString Key;
-    int Settings::*Member;
-};
-
 // A profile read from the file as its kind's loader reads it, then the
 // editor's checks and the ranges of its numbers.
 template <typename Settings>
 TRefusal CheckProfile(const IniDocument& file, const QString& uid, const TProfileKindInfo& kind,
                       Settings (*read)(const IniDocument&, const QString&),
-                      std::optional<TCheckFailure> (*check)(const Settings&), int (*clamped)(int Settings::*, int),
-                      std::initializer_list<TNumberKey<Settings>> numbers) {
+                      std::optional<TCheckFailure> (*check)(const Settings&),
+                      std::optional<QString> (*numbers)(const IniDocument&, const QString&, const Settings&)) {
     const Settings settings = read(file, uid);
     if (TRefusal refusal = Refused(kind.ListSection, uid, check(settings)))
         return refusal;
-    for (const TNumberKey<Settings>& number : numbers) {
-        const int value = settings.*number.Member;
-        // Text where a number belongs, or a number past int, reads as the
-        // default, which would hide the fault.
-        const QString section = ProfileSettingsSection(uid);
-        qint64 written = 0;
-        const bool read = !file.HasKey(section, number.Key) ||
-                          (ParseIniInteger(file.Value(section, number.Key), written) && written == value);
-        if (!read || clamped(number.Member, value) != value)
-            return TImportRefusal{uid, InSection(number.Key, ProfileSettingsSection(uid)),
-                                  LngText(Lng::lib_lng_Dlg_Text_InvalidValue)};
-    }
+    if (const std::optional<QString> key = numbers(file, uid, settings))
+        return TImportRefusal{uid, InSection(*key, ProfileSettingsSection(uid)),
+                              LngText(Lng::lib_lng_Dlg_Text_InvalidValue)};
     return std::nullopt;
 }
 
 TRefusal CheckSyncProfile(const IniDocument& file, const QString& uid) {
-    using S = TSyncSettings;
-    return CheckProfile<S>(file, uid, SyncProfileKind(), &ReadSyncSettings, &CheckSyncSettings, &ClampedSyncSetting,
-                           {{QStringLiteral("BigFileSize"), &S::nBigFileSize}});
+    return CheckProfile<TSyncSettings>(file, uid, SyncProfileKind(), &ReadSyncSettings, &CheckSyncSettings,
+                                       &SyncNumberOutOfRange);
 }
 
 TRefusal CheckZipProfile(const IniDocument& file, const QString& uid) {
-    using S = TZip_Settings;
-    return CheckProfile<S>(file, uid, ZipProfileKind(), &ReadZipSettings, &CheckZipSettings, &ClampedZipSetting,
-                           {{QStringLiteral("Compression"), &S::nCompression},
-                            {QStringLiteral("SpanningSizeValue"), &S::nSpanValue},
-                            {QStringLiteral("FVValue"), &S::nVersionsValue}});
+    return CheckProfile<TZip_Settings>(file, uid, ZipProfileKind(), &ReadZipSettings, &CheckZipSettings,
+                                       &ZipNumberOutOfRange);
 }
 
 TRefusal CheckFolderZipProfile(const IniDocument& file, const QString& uid) {
-    using S = TFolderZip_Settings;
-    return CheckProfile<S>(file, uid, FolderZipProfileKind(), &ReadFolderZipSettings, &CheckFolderZipSettings,
-                           &ClampedFolderZipSetting,
-                           {{QStringLiteral("Compression"), &S::nCompression},
-                            {QStringLiteral("SpanningSizeValue"), &S::nSpanningSizeValue}});
+    return CheckProfile<TFolderZip_Settings>(file, uid, FolderZipProfileKind(), &ReadFolderZipSettings,
+                                             &CheckFolderZipSettings, &FolderZipNumberOutOfRange);
 }
 
 // Makes the profiles of one kind through the kind's own loader, each under
@@ -201,15 +181,18 @@ TRefusal CheckAll(const std::vector<TFoundProfile>& found, const IniDocument& fi
 
 } // namespace
 
+std::optional<TImportRefusal> CheckImportFile(const IniDocument& file) {
+    const std::vector<TFoundProfile> found = FindProfiles(file);
+    if (found.empty())
+        return TImportRefusal{{}, {}, QStringLiteral("the file holds no profile")};
+    return CheckAll(found, file);
+}
+
 TImportResult ImportProfiles(TAppContext& context, const IniDocument& file) {
     TImportResult result;
+    if ((result.Refusal = CheckImportFile(file)))
+        return result;
     const std::vector<TFoundProfile> found = FindProfiles(file);
-    if (found.empty()) {
-        result.Refusal = TImportRefusal{{}, {}, QStringLiteral("the file holds no profile")};
-        return result;
-    }
-    if ((result.Refusal = CheckAll(found, file)))
-        return result;
 
     // Each kind's file UIDs and the UIDs they get.
     TImportUIDs uids(context);

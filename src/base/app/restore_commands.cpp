@@ -71,7 +71,8 @@ bool DecodeRestoreRequest(const QByteArray& text, TRestoreCommandArgs& args, boo
 
 QByteArray UnescapedPathArgument(const QString& text) {
     QByteArray bytes;
-    const QByteArray utf8 = text.toUtf8();
+    // The argument's own bytes (names that are not UTF-8 arrive escaped in the text).
+    const QByteArray utf8 = QByteArray::fromStdString(PathToNative(text));
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const char c = utf8[i];
         if (c == '\\' && i + 1 < utf8.size()) {

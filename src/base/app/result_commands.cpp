@@ -5,6 +5,7 @@
 #include "folderzip/folderzip_task.h"
 #include "profiles/task_queue.h"
 #include "sync/sync_task.h"
+#include "util/exact_exclusion.h"
 #include "util/string_lists.h"
 
 namespace {
@@ -20,9 +21,9 @@ TLumo_FolderZip* FolderZipOf(const TAppContext& context, const QString& uid) {
 }
 
 bool HoldsLine(const QStringList& lines, const QString& line) {
-    const QString wanted = line.trimmed();
+    const QString wanted = ExclusionLineKey(line.trimmed());
     for (const QString& held : lines)
-        if (held.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+        if (ExclusionLineKey(held.trimmed()) == wanted)
             return true;
     return false;
 }

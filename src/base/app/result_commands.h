@@ -34,7 +34,7 @@ QList<TResultRow> SyncResultRows(const TAppContext& context, const QString& uid)
 // The sync profile's exclusion lines as they stand now.
 QStringList SyncExclusionLines(const TAppContext& context, const QString& uid);
 // Adds one exclusion line to a sync profile and saves it. A line the list
-// holds already (trimmed, ignoring letter case) is not added again; a blank
+// holds already (trimmed, told apart as ExclusionLineKey does) is not added again; a blank
 // line adds nothing. Both count as Done.
 TProfileChange AddSyncExclusion(TAppContext& context, const QString& uid, const QString& line);
 

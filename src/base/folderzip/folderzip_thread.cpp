@@ -16,6 +16,7 @@
 #include "util/native_path.h"
 #include "util/path_compare.h"
 #include "util/path_delim.h"
+#include "util/path_rule.h"
 #include "util/string_lists.h"
 #include "util/trash.h"
 #include "zip/zip_files.h"
@@ -147,6 +148,16 @@ bool TFolderZipThread::ResolveFolders(TRunOutcome& outcome) {
                               : RebindPathToDrive(fSettings.StorageFolder, fSettings.DiskStorageID));
     outcome.RealSource = source;
     outcome.RealStorage = storage;
+    // A folder that breaks the path rule (a settings file edited by hand) is never used.
+    // (Empty: a disk that is not connected, told below.)
+    const auto breaksRule = [](const QString& folder) {
+        return !folder.isEmpty() && PathFault(folder) != TPathFault::pfNone;
+    };
+    if (breaksRule(source) || breaksRule(storage)) {
+        outcome.Fail(TLumo_Error::feSourceElements, Quoted(VisiblePath(source)) + QStringLiteral(" / ") +
+                                                        Quoted(VisiblePath(storage)));
+        return false;
+    }
     if (source.isEmpty() || !IsDriveReady(source) || storage.isEmpty() || !IsDriveReady(storage)) {
         outcome.Fail(TLumo_Error::feNoDisk);
         return false;

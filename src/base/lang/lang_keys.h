@@ -481,6 +481,11 @@ enum class Lng : int {
     lng_MF_CannotHoldFolder,
     lng_Global_SkippedSpecial,
     lng_Global_AutorunRefused,
+    // A path refused for a control character; replacements the mass-deletion guard counts.
+    lng_Global_PathControlCharacter,
+    lng_Global_MassReplacementPair,
+    lng_Global_MassEmptyingPair,
+    lng_SetF_lblMassReplaceShare,
     lng_Restore_ProfileBusy,
     lng_Restore_miRestore,
     lng_Restore_Title,

@@ -21,16 +21,18 @@ QString EntryExtension(const QString& relativePath) {
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-QString ThisEntryExclusion(const QString& relativePath) { return kPathDelim + relativePath; }
+QString ThisEntryExclusion(const QString& root, const QString& relativePath, bool isFolder) {
+    return ExactExclusionLine(root, relativePath, isFolder);
+}
 
 QString ExtensionExclusion(const QString& relativePath) {
     const QString extension = EntryExtension(relativePath);
     return extension.isEmpty() ? QString() : QLatin1Char('*') + extension;
 }
 
-QString SubfolderExclusion(const QString& relativePath) {
+QString SubfolderExclusion(const QString& root, const QString& relativePath) {
     const QString folder = EntryFolderPart(relativePath);
-    return folder.isEmpty() ? QString() : kPathDelim + folder;
+    return folder.isEmpty() ? QString() : ExactExclusionLine(root, folder, true);
 }
 
 std::optional<TResultExclusionTest> TResultExclusionTest::FromLines(const QStringList& lines) {
@@ -41,15 +43,23 @@ std::optional<TResultExclusionTest> TResultExclusionTest::FromLines(const QStrin
     const std::atomic<bool> noStop{false};
     const TSyncExclusions split = SplitExclusions(lines, noStop);
     TResultExclusionTest test;
+    test.fExact = split.Exact;
     test.fFragments = split.Fragments;
     for (const QString& mask : split.Masks)
         test.fMasks.emplace_back(mask);
     return test;
 }
 
-bool TResultExclusionTest::Excludes(const QString& fullPath, const QString& relativePath) const {
+bool TResultExclusionTest::Excludes(const QString& root, const QString& relativePath, bool isFolder) const {
+    if (!fExact.empty()) {
+        auto entries = fExactByRoot.constFind(root);
+        if (entries == fExactByRoot.constEnd())
+            entries = fExactByRoot.insert(root, ExactEntriesOfPair(fExact, {root}));
+        if (entries->Covers(relativePath, isFolder))
+            return true;
+    }
     if (!fFragments.isEmpty()) {
-        const QString upper = fullPath.toUpper();
+        const QString upper = (root + relativePath).toUpper();
         for (const QString& fragment : fFragments)
             if (upper.contains(fragment))
                 return true;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "util/exact_exclusion.h"
 #include "util/file_mask.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -19,30 +21,36 @@ QString EntryFolderPart(const QString& relativePath);
 // ".pdf", ".profile" gives ".profile"); empty when the name has no dot.
 QString EntryExtension(const QString& relativePath);
 
-// "Only this file / folder": the separator followed by the relative path.
-QString ThisEntryExclusion(const QString& relativePath);
+// "Only this file / folder": the exact line (exact_exclusion.h) of the entry
+// below root, its side's folder, and nothing else.
+QString ThisEntryExclusion(const QString& root, const QString& relativePath, bool isFolder);
 // "Files with same extension": "*" followed by the extension; empty when there is none.
 QString ExtensionExclusion(const QString& relativePath);
-// "Subfolder": the separator followed by the folder part. Empty for an entry
-// directly in its side's folder: the separator alone is a fragment of every
-// path and would leave out everything at the next run.
-QString SubfolderExclusion(const QString& relativePath);
+// "Subfolder": the exact line of the folder the entry lies in. Empty for an
+// entry directly in its side's folder: that would leave out everything.
+QString SubfolderExclusion(const QString& root, const QString& relativePath);
 
-// Tells from a profile's exclusion lines whether an entry is left out: a line
-// starting with the separator is a fragment of the upper-cased full path (a
-// folder's without its trailing separator), any other line a mask matched
-// against the relative path, in which "*" also spans separators. This is close
-// to what a run decides and meant only for showing; the run decides.
+// Tells from a profile's exclusion lines whether an entry is left out: an
+// exact line when it names the entry's side folder and the entry or a folder
+// it lies in; a line starting with the separator is a fragment of the
+// upper-cased full path (a folder's without its trailing separator), any other
+// line a mask matched against the relative path, in which "*" also spans
+// separators. This is close to what a run decides and meant only for showing;
+// the run decides.
 class TResultExclusionTest {
 public:
     // None when a line is blank after trimming: then nothing can be told.
     static std::optional<TResultExclusionTest> FromLines(const QStringList& lines);
 
-    bool Excludes(const QString& fullPath, const QString& relativePath) const;
+    // root: the entry's side folder with its trailing separator.
+    bool Excludes(const QString& root, const QString& relativePath, bool isFolder) const;
 
 private:
     TResultExclusionTest() = default;
 
+    std::vector<TExactExclusion> fExact;
+    // The exact lines' entries by side folder, made the first time a row of that side asks.
+    mutable QHash<QString, TExactEntries> fExactByRoot;
     QStringList fFragments;
     std::vector<TFileMask> fMasks;
 };

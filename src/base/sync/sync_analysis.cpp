@@ -7,8 +7,8 @@
 #include "util/native_path.h"
 #include "util/path_compare.h"
 #include "util/path_delim.h"
+#include "util/path_rule.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 #include <string_view>
@@ -20,6 +20,10 @@ TSyncExclusions SplitExclusions(const QStringList& lines, const std::atomic<bool
     for (const QString& line : lines) {
         if (stop.load(std::memory_order_relaxed))
             break;
+        if (std::optional<TExactExclusion> exact = ParseExactExclusion(line)) {
+            result.Exact.push_back(std::move(*exact));
+            continue;
+        }
         const QString upper = line.toUpper().trimmed();
         if (upper.isEmpty())
             continue;
@@ -108,6 +112,11 @@ bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSiz
                         counterpart[sourceChild] = storage.FolderOfEntry(it->second);
                     } else {
                         status = FilesDiffer(s.Size, s.ModifiedNs, t.Size, t.ModifiedNs, checkDateAndSize) ? TLumo_FileStatus::flsModified : TLumo_FileStatus::flsOk;
+                        if (status == TLumo_FileStatus::flsModified) {
+                            ++scan.share.replaced;
+                            if (s.Size == 0 && t.Size > 0)
+                                ++scan.share.emptied;
+                        }
                     }
                 }
             }
@@ -120,11 +129,20 @@ bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSiz
     return true;
 }
 
-void CollectUnmatched(const TPairScan& scan, std::size_t scanIndex, TRunList& unmatched) {
+void CollectUnmatched(TPairScan& scan, std::size_t scanIndex, TRunList& unmatched) {
     const TLumo_ScanListing& storage = scan.storage;
-    for (std::uint32_t i = 0; i < storage.Entries.size(); ++i)
-        if (storage.Entries[i].Mark == 0)
+    qint64 own = 0, ownFiles = 0;
+    for (std::uint32_t i = 0; i < storage.Entries.size(); ++i) {
+        const TLumo_ListedEntry& entry = storage.Entries[i];
+        if (entry.Mark == kTakesNoPart)
+            continue;
+        ++own;
+        ownFiles += entry.IsFolder() ? 0 : 1;
+        if (entry.Mark == 0)
             unmatched.push_back(MakeRunEntry(scanIndex, true, i));
+    }
+    scan.share.ownEntries = own;
+    scan.share.ownFiles = ownFiles;
 }
 
 } // namespace
@@ -132,6 +150,7 @@ void CollectUnmatched(const TPairScan& scan, std::size_t scanIndex, TRunList& un
 bool CompareScans(TPairScans& scans, const TKeptTrees& keptSource, const TKeptTrees& keptStorage,
                   bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed, TRunList& unmatched) {
     for (TPairScan& scan : scans) {
+        scan.share = {};
         MarkNonParticipants(scan.source, scan.sourceRoot, keptSource);
         MarkNonParticipants(scan.storage, scan.storageRoot, keptStorage);
     }
@@ -161,30 +180,13 @@ QString WithTrailingDelim(const QString& folder) {
     return folder + kPathDelim;
 }
 
-namespace {
-
-bool OneInsideOther(const QString& a, const QString& b) {
-    return !SamePath(a, b) && (PathStartsWith(a, b) || PathStartsWith(b, a));
-}
-
-// The folder with links resolved, with its trailing separator; empty when it does not exist.
-QString ResolvedFolder(const QString& folder) {
-    const QString resolved = QFileInfo(folder).canonicalFilePath();
-    return resolved.isEmpty() ? QString() : WithTrailingDelim(resolved);
-}
-
-} // namespace
-
 bool RootsOverlap(const QString& source, const QString& storage) {
-    const QString a = WithTrailingDelim(source);
-    const QString b = WithTrailingDelim(storage);
-    if (OneInsideOther(a, b))
-        return true;
-    if (SamePath(a, b))
-        return false;
-    const QString realA = ResolvedFolder(a);
-    const QString realB = ResolvedFolder(b);
-    return !realA.isEmpty() && !realB.isEmpty() && OneInsideOther(realA, realB);
+    // The text after "." and ".." are resolved, and the real locations: a
+    // storage folder that does not exist yet is judged by the folders it
+    // would be made in.
+    const TFolderPlace a(WithTrailingDelim(source));
+    const TFolderPlace b(WithTrailingDelim(storage));
+    return PlaceInside(a, b) || PlaceInside(b, a);
 }
 
 bool RootExcludedByOwnPath(const QString& root, const QStringList& fragments) {
@@ -225,11 +227,15 @@ void KeepNestedStorages(const std::vector<TSyncElement>& pairs, TKeptTrees& keep
     for (const TSyncElement& outer : pairs) {
         if (outer.fSkipIt)
             continue;
+        // Compared as normal paths, so "/b//nested/" is seen inside "/b/";
+        // kept under the root text the outer pair's listing is made from.
+        const QString outerRoot = NormalPath(WithTrailingDelim(outer.fRealStorage));
         for (const TSyncElement& inner : pairs) {
-            const QString& outerRoot = outer.fRealStorage;
-            const QString& innerRoot = inner.fRealStorage;
+            if (inner.fRealStorage.isEmpty())
+                continue;
+            const QString innerRoot = NormalPath(WithTrailingDelim(inner.fRealStorage));
             if (innerRoot.size() > outerRoot.size() && PathStartsWith(innerRoot, outerRoot))
-                keep.KeepFolder(outerRoot, innerRoot.mid(outerRoot.size()));
+                keep.KeepFolder(outer.fRealStorage, innerRoot.mid(outerRoot.size()));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "sync/sync_file_element.h"
 #include "sync/sync_pair_scan.h"
+#include "util/exact_exclusion.h"
 #include "util/scan_listing.h"
 
 #include <QHash>
@@ -22,10 +23,12 @@ using TRunList = std::vector<TRunEntry>;
 struct TSyncExclusions {
     QStringList Masks;     // file masks matched against names
     QStringList Fragments; // path fragments (lines starting with the separator)
+    std::vector<TExactExclusion> Exact; // single entries of single pairs, as written
 };
 
-// Upper-cases and trims each line, drops blank ones and sorts them into masks
-// and path fragments. Stops early when stop is set.
+// Takes out the exact lines (see exact_exclusion.h) as they are written, then
+// upper-cases and trims every other line, drops blank ones and sorts them into
+// masks and path fragments. Stops early when stop is set.
 TSyncExclusions SplitExclusions(const QStringList& lines, const std::atomic<bool>& stop);
 
 // Two files with the same relative path differ when their sizes differ or,
@@ -52,8 +55,8 @@ bool CompareScans(TPairScans& scans, const TKeptTrees& keptSource, const TKeptTr
 QString WithTrailingDelim(const QString& folder);
 
 // True when one folder lies inside the other (both end with the separator);
-// the same folder on both sides does not overlap. Symbolic links on the way
-// are followed for folders that exist.
+// the same folder on both sides does not overlap. Judged after "." and ".."
+// are resolved and through the real locations of what exists.
 bool RootsOverlap(const QString& source, const QString& storage);
 
 // True when a path fragment of the exclusions matches the root folder itself,

@@ -22,6 +22,16 @@ struct TPairScan {
     QString storageRoot;
     TLumo_ScanListing source;
     TLumo_ScanListing storage;
+    // What the comparison found of the storage side for the mass-deletion
+    // guard: the entries and files of the pair's own part (not those of a
+    // nested pair's storage folder, nor anything kept), the files the run
+    // would replace and those it would leave empty where they had bytes.
+    struct TStorageShare {
+        qint64 ownEntries = 0;
+        qint64 ownFiles = 0;
+        qint64 replaced = 0;
+        qint64 emptied = 0;
+    } share;
 
     const TLumo_ScanListing& Side(bool storageSide) const { return storageSide ? storage : source; }
     const QString& Root(bool storageSide) const { return storageSide ? storageRoot : sourceRoot; }

@@ -36,6 +36,9 @@ const TSyncFields& SyncFields() {
                  L::kMaxSharePercent, true}},
         {QStringLiteral("MassDeleteMinimum"), F::TInt{&S::nMassDeleteMinimum, &T::MassDeleteMinimum, L::kDefaultMinimum,
                                                        L::kMinMinimum, L::kMaxMinimum, true}},
+        {QStringLiteral("MassReplacePercent"),
+         F::TInt{&S::nMassReplaceShare, &T::MassReplaceShare, L::kDefaultSharePercent, L::kMinSharePercent,
+                 L::kMaxSharePercent, true}},
     };
     return fields;
 }

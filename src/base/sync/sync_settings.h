@@ -24,6 +24,8 @@ struct TSyncSettings {
     // The mass-deletion guard: the share of a storage folder in percent (0 off) and the least count.
     int nMassDeleteShare = TMassDeletionLimits::kDefaultSharePercent;
     int nMassDeleteMinimum = TMassDeletionLimits::kDefaultMinimum;
+    // The share of a storage folder's files that a run may replace at once (0 off).
+    int nMassReplaceShare = TMassDeletionLimits::kDefaultSharePercent;
     QString nTitle;
     // Folder pairs as alternating lines: source 1, storage 1, source 2, storage 2, ...
     QStringList nValueList;

@@ -48,6 +48,8 @@ bool TLumo_Sync::ApplyNewSettings(const TSyncSettings& nSet, bool nSaveAll) {
     fBigFileSize = ClampedSyncSetting(&TSyncSettings::nBigFileSize, nSet.nBigFileSize);
     fMassDeletion.SharePercent = ClampedSyncSetting(&TSyncSettings::nMassDeleteShare, nSet.nMassDeleteShare);
     fMassDeletion.Minimum = ClampedSyncSetting(&TSyncSettings::nMassDeleteMinimum, nSet.nMassDeleteMinimum);
+    fMassDeletion.ReplaceSharePercent =
+        ClampedSyncSetting(&TSyncSettings::nMassReplaceShare, nSet.nMassReplaceShare);
 
     QStringList excludes;
     for (const QString& line : nSet.nExcludeList) {
@@ -91,6 +93,7 @@ TSyncSettings TLumo_Sync::GetSettings() const {
     s.nBigFileSize = fBigFileSize;
     s.nMassDeleteShare = fMassDeletion.SharePercent;
     s.nMassDeleteMinimum = fMassDeletion.Minimum;
+    s.nMassReplaceShare = fMassDeletion.ReplaceSharePercent;
     s.nDiskSourceID = fDiskSourceID;
     s.nDiskStorageID = fDiskStorageID;
     s.nExcludeList = fExcludeList;

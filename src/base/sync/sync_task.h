@@ -144,6 +144,7 @@ public:
     bool SkipHiddenSystem() const { return fSkipHiddenSystem; }
     int MassDeleteShare() const { return fMassDeletion.SharePercent; }
     int MassDeleteMinimum() const { return fMassDeletion.Minimum; }
+    int MassReplaceShare() const { return fMassDeletion.ReplaceSharePercent; }
     const QString& SyncStatusText() const { return fSyncStatusText; }
     TLumo_BackupProfile* Profile() const { return fLumoBackup; }
     qint64 ResultAllNewCopied() const { return fResultAllNewCopied; }

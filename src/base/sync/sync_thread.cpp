@@ -13,6 +13,7 @@
 #include "util/mega_scan.h"
 #include "util/native_path.h"
 #include "util/path_delim.h"
+#include "util/path_rule.h"
 #include "util/trash.h"
 
 #include "lang/language.h"
@@ -165,9 +166,12 @@ void TSyncThread::ScanPairs(const TSyncExclusions& exclusions) {
         if (Aborted())
             break;
         TLumo_Error error = TLumo_Error::feNone;
-        if (pair.fRealSource.isEmpty() || pair.fRealStorage.isEmpty()) {
+        // A folder that breaks the path rule (a settings file edited by hand)
+        // is never scanned: the system would cut or read its name otherwise.
+        if (PathFault(pair.fRealSource) != TPathFault::pfNone || PathFault(pair.fRealStorage) != TPathFault::pfNone) {
             error = TLumo_Error::feSourceElements;
-            fProblems << QStringLiteral("\"%1\" -> \"%2\"").arg(pair.SourceFolder(), pair.StorageFolder());
+            fProblems << QStringLiteral("\"%1\" -> \"%2\"")
+                             .arg(VisiblePath(pair.SourceFolder()), VisiblePath(pair.StorageFolder()));
         } else {
             ++ordinal;
             if (!driveReady(pair.fRealSource) || !driveReady(pair.fRealStorage)) {
@@ -212,6 +216,12 @@ void TSyncThread::ScanPair(TPairScan& scan, const TSyncExclusions& exclusions) {
         limit = static_cast<qint64>(task.fBigFileSize) * kMiB;
     }
     const bool skipHidden = task.fSkipHiddenSystem;
+    // Lines naming one entry of this pair, by either side's folder.
+    const TSyncElement& pair = *scan.pair;
+    const TExactEntries exact = ExactEntriesOfPair(
+        exclusions.Exact, {pair.SourceFolder(), pair.StorageFolder(), pair.fRealSource, pair.fRealStorage});
+    fMegaScan->ExactExcluded = exact;
+    fStorageScan->ExactExcluded = exact;
     {
         // The storage side is listed on a second thread while this one lists
         // the source: on separate disks both wait for their own, on one disk
@@ -298,15 +308,27 @@ void TSyncThread::Compare() {
 void TSyncThread::GuardMassDeletion() {
     // Every storage entry still listed here is one the run would delete;
     // the deletions were recorded in scan order, as entries name their scan.
+    // Each pair is judged on its own part of its storage folder, which the
+    // comparison counted along with the replacements.
     for (const TRunEntry& entry : fStorageList)
         ++fPairDeletions[entry.Scan].ToDelete;
-    const std::vector<TPairDeletions> held = PairsHeldBack(fPairDeletions, fSyncThread.fMassDeletion);
+    if (fListings)
+        for (std::size_t s = 0; s < fListings->size() && s < fPairDeletions.size(); ++s) {
+            const TPairScan::TStorageShare& share = (*fListings)[s].share;
+            TPairDeletions& pair = fPairDeletions[s];
+            pair.StorageEntries = share.ownEntries;
+            pair.StorageFiles = share.ownFiles;
+            pair.ToReplace = share.replaced;
+            pair.ToEmpty = share.emptied;
+        }
+    const TMassDeletionLimits& limits = fSyncThread.fMassDeletion;
+    const std::vector<TPairDeletions> held = PairsHeldBack(fPairDeletions, limits);
     if (held.empty() || (!fOnlyScan && fConsent == TDeletionConsent::dcGiven))
         return;
     // The texts come from the language tables, which the main thread may switch.
     QString pairs, detail, analysis, question, notice;
     RunOnMainThread([&] {
-        pairs = MassDeletionText(held);
+        pairs = MassDeletionText(held, limits);
         detail = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionDetail), QLatin1StringView("%s"), pairs);
         analysis = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionAnalysis), QLatin1StringView("%s"), pairs);
         // One pass each, so a title holding "%s" does not take the pairs' text.
@@ -316,7 +338,11 @@ void TSyncThread::GuardMassDeletion() {
                                   {fTask.Title(), pairs});
     });
     if (fOnlyScan) {
+        // What a run would do is the analysis's finding: the run would be
+        // held back, which the analysis reports as its error (the tool's
+        // status 1), though it changed nothing either way.
         fSyncThread.fResultText += QStringLiteral("  |  ") + analysis;
+        fSyncThread.fLastError = TLumo_Error::feMassDeletion;
         return;
     }
     bool asked = false, confirmed = false;

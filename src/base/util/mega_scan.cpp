@@ -71,13 +71,14 @@ public:
             pending.pop_front();
             bool stopped = false;
             const QString upperFolder = fFragments.isEmpty() ? QString() : folder.full.toUpper();
+            const QSet<QString>* exact = ExactNamesIn(folder.sub);
             const int error = os::ListFolder(PathToNative(folder.full), [&](const os::DirEntry& entry) {
                 if (fScan.Stopped()) {
                     stopped = true;
                     return false;
                 }
                 CountEntry();
-                AddEntry(folder, upperFolder, entry, pending);
+                AddEntry(folder, upperFolder, exact, entry, pending);
                 return true;
             });
             if (stopped)
@@ -126,6 +127,10 @@ public:
                 return fullText;
             };
             const QString upperFolder = fFragments.isEmpty() ? QString() : full().toUpper();
+            const QSet<QString>* exact =
+                fScan.ExactExcluded.IsEmpty()
+                    ? nullptr
+                    : ExactNamesIn(PathFromNative(std::string_view(folder.native).substr(nativeRoot.size())));
             listing.Folders[folder.id].FirstEntry = static_cast<std::uint32_t>(listing.Entries.size());
             bool stopped = false;
             const int error = os::ListFolder(folder.native, [&](const os::DirEntry& entry) {
@@ -142,6 +147,8 @@ public:
                 if (fSkipHidden && (entry.attributes & (os::kAttrHidden | os::kAttrSystem)) != 0)
                     return true;
                 if (fSkipSize != 0 && !isFolder && entry.size > fSkipSize)
+                    return true;
+                if (exact && TExactEntries::Holds(*exact, PathFromNative(entry.name), isFolder))
                     return true;
                 if ((!fFragments.isEmpty() || !fMasks.empty()) &&
                     IsExcluded(upperFolder, PathFromNative(entry.name), isFolder))
@@ -188,8 +195,13 @@ private:
             QCoreApplication::processEvents();
     }
 
-    void AddEntry(const TPendingFolder& folder, const QString& upperFolder, const os::DirEntry& entry,
-                  std::deque<TPendingFolder>& pending) {
+    // The names ExactExcluded leaves out in this folder (relative to the root); null when none.
+    const QSet<QString>* ExactNamesIn(const QString& sub) const {
+        return fScan.ExactExcluded.IsEmpty() ? nullptr : fScan.ExactExcluded.NamesIn(sub);
+    }
+
+    void AddEntry(const TPendingFolder& folder, const QString& upperFolder, const QSet<QString>* exact,
+                  const os::DirEntry& entry, std::deque<TPendingFolder>& pending) {
         const bool isFolder = entry.kind == os::EntryKind::Folder;
         const QString name = PathFromNative(entry.name);
         if (!isFolder && !fScan.LeftoverPrefix.isEmpty()) {
@@ -201,6 +213,8 @@ private:
         if (fSkipHidden && (entry.attributes & (os::kAttrHidden | os::kAttrSystem)) != 0)
             return;
         if (fSkipSize != 0 && !isFolder && entry.size > fSkipSize)
+            return;
+        if (exact && TExactEntries::Holds(*exact, name, isFolder))
             return;
         if (IsExcluded(upperFolder, name, isFolder))
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/date_time.h"
+#include "util/exact_exclusion.h"
 
 #include <QString>
 #include <QStringList>
@@ -109,6 +110,9 @@ public:
     std::atomic<bool> AbortIt{false};
     // Names with this beginning are a program's own temporary files; empty: none.
     QString LeftoverPrefix;
+    // Entries left out by their path relative to the walked root, whatever
+    // else the exclusions say; a left-out folder is not walked.
+    TExactEntries ExactExcluded;
     TLumo_SearchResult ScanResult;
 
 private:

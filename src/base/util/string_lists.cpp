@@ -1,5 +1,6 @@
 #include "util/string_lists.h"
 
+#include "util/exact_exclusion.h"
 #include "util/file_mask.h"
 #include "util/path_delim.h"
 
@@ -10,11 +11,11 @@
 void RemoveDuplicateLines(QStringList& list) {
     QStringList kept;
     kept.reserve(list.size());
-    QSet<QString> seen; // case-folded forms of the kept lines
+    QSet<QString> seen; // the kept lines as lines are told apart
     for (const QString& line : std::as_const(list)) {
         if (line.trimmed().isEmpty())
             continue;
-        const QString key = line.toCaseFolded();
+        const QString key = ExclusionLineKey(line);
         if (seen.contains(key))
             continue;
         seen.insert(key);

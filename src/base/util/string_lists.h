@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Keeps, in order, every line that is not blank and does not equal (ignoring
-// letter case) a line already kept. Lines are compared and kept untrimmed.
+// letter case; an exact exclusion line as the file system compares names) a
+// line already kept. Lines are compared and kept untrimmed.
 void RemoveDuplicateLines(QStringList& list);
 
 // Deletes every line of list that, trimmed and ignoring letter case, equals a

@@ -11,6 +11,7 @@
 #include "util/main_thread.h"
 #include "util/native_path.h"
 #include "util/path_delim.h"
+#include "util/path_rule.h"
 #include "util/scramble.h"
 #include "zip/zip_files.h"
 #include "zip/zip_names.h"
@@ -130,6 +131,12 @@ TZipThread::TSources TZipThread::CollectSources() const {
         }
         if (path.trimmed().isEmpty())
             continue;
+        // An item that breaks the path rule (a settings file edited by hand) is never read.
+        if (PathFault(path) != TPathFault::pfNone) {
+            sources.Error = TLumo_Error::feSourceElements;
+            sources.Details << VisiblePath(path);
+            continue;
+        }
         const QString volume = MountPointOf(path);
         if (missingVolumes.contains(volume))
             continue;
@@ -214,6 +221,12 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
                                                      ? fSettings.Folder
                                                      : RebindPathToDrive(fSettings.Folder, fSettings.DiskStorageID));
     outcome.RealFolder = realFolder;
+    // (Empty: the storage disk is not connected, told below.)
+    if (!realFolder.isEmpty() && PathFault(realFolder) != TPathFault::pfNone) {
+        outcome.Error = TLumo_Error::feFolderCreate;
+        outcome.Details << VisiblePath(fSettings.Folder);
+        return;
+    }
     if (realFolder.isEmpty() || !IsDriveReady(realFolder)) {
         outcome.Error = TLumo_Error::feNoDisk;
         outcome.Details << fSettings.Folder;

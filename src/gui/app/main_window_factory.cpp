@@ -25,12 +25,17 @@ void ShowAtStart(TfrmMain& window, const TMainWindowStart& start) {
         window.showMinimized();
 }
 
-std::unique_ptr<TfrmMain> CreateMainWindow(TAppContext& context, const TMainWindowStart& start) {
+std::unique_ptr<TfrmMain> BuildMainWindow(TAppContext& context, const TMainWindowStart& start) {
     auto window = std::make_unique<TfrmMain>(context, start);
     InstallEditorHooks(*window, context);
     InstallUpdateHooks(*window, context);
     InstallResultWindows(*window, context);
     InstallRestoreWindows(*window, context);
+    return window;
+}
+
+std::unique_ptr<TfrmMain> CreateMainWindow(TAppContext& context, const TMainWindowStart& start) {
+    std::unique_ptr<TfrmMain> window = BuildMainWindow(context, start);
     ShowAtStart(*window, start);
     return window;
 }

@@ -6,10 +6,10 @@
 
 #include <functional>
 
-// The commands of the main window whose windows live elsewhere. Each is empty
-// until its window exists; an empty one shows the popup "not available yet",
-// so no command is ever hidden. Whoever builds such a window sets its hook
-// where the main window is created (CreateMainWindow).
+// The commands of the main window whose windows live elsewhere. The program
+// and the tests set them all in one place (BuildMainWindow); a window made
+// without them answers an empty one with the popup "not available yet" rather
+// than hiding the command.
 struct TMainWindowHooks {
     // A new profile of the kind; the editor calls TfrmMain::AddProfileRow when it saved one.
     std::function<void(TBackupClass kind)> NewProfile;
@@ -27,6 +27,8 @@ struct TMainWindowHooks {
     // A visible update check; CheckUpdateRunning tells whether one runs now.
     std::function<void()> CheckUpdate;
     std::function<bool()> CheckUpdateRunning;
+    // The silent check of the start and the day restart, when one is due.
+    std::function<void()> AutoUpdateCheck;
     // Stops every update check or download at shutdown.
     std::function<void()> StopUpdates;
     // The engine's part of closing; empty: ShutdownEngine. The resident

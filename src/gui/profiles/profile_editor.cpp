@@ -342,6 +342,14 @@ QWidget* TfrmProfile::BuildSyncPage() {
     spnMassDeleteShare->setSuffix(QStringLiteral(" %"));
     grid->addWidget(lblMassDeleteShare, row, 1);
     grid->addWidget(spnMassDeleteShare, row++, 2);
+    lblMassReplaceShare = new QLabel(page);
+    lblMassReplaceShare->setWordWrap(true);
+    spnMassReplaceShare =
+        new TBoundedSpinBox(TMassDeletionLimits::kMinSharePercent, TMassDeletionLimits::kMaxSharePercent, page);
+    spnMassReplaceShare->setObjectName(QStringLiteral("spnMassReplaceShare"));
+    spnMassReplaceShare->setSuffix(QStringLiteral(" %"));
+    grid->addWidget(lblMassReplaceShare, row, 1);
+    grid->addWidget(spnMassReplaceShare, row++, 2);
     lblMassDeleteMinimum = new QLabel(page);
     spnMassDeleteMinimum =
         new TBoundedSpinBox(TMassDeletionLimits::kMinMinimum, TMassDeletionLimits::kMaxMinimum, page);
@@ -352,6 +360,7 @@ QWidget* TfrmProfile::BuildSyncPage() {
     lblMassDeletionHint->setWordWrap(true);
     grid->addWidget(lblMassDeletionHint, row++, 1, 1, 2);
     connect(spnMassDeleteShare, &QSpinBox::valueChanged, this, &TfrmProfile::UpdateEnabled);
+    connect(spnMassReplaceShare, &QSpinBox::valueChanged, this, &TfrmProfile::UpdateEnabled);
 
     lblSyncDisks = Header(page);
     grid->addWidget(lblSyncDisks, row++, 0, 1, 3);
@@ -716,6 +725,7 @@ void TfrmProfile::SetLanguageToForm() {
     spnBigFileSize->setSuffix(t(Lng::lng_SetF_txtSizeUnitMB));
     lblMassDeletion->setText(t(Lng::lng_SetF_lblMassDeletion));
     lblMassDeleteShare->setText(t(Lng::lng_SetF_lblMassDeleteShare));
+    lblMassReplaceShare->setText(t(Lng::lng_SetF_lblMassReplaceShare));
     lblMassDeleteMinimum->setText(t(Lng::lng_SetF_lblMassDeleteMinimum));
     lblMassDeletionHint->setText(t(Lng::lng_SetF_txtMassDeletion));
     for (QCheckBox* c : {chkZipVerify, chkFzVerify})
@@ -989,6 +999,7 @@ void TfrmProfile::FillSync(const TSyncSettings& s) {
     spnBigFileSize->setValue(s.nBigFileSize);
     spnMassDeleteShare->setValue(s.nMassDeleteShare);
     spnMassDeleteMinimum->setValue(s.nMassDeleteMinimum);
+    spnMassReplaceShare->setValue(s.nMassReplaceShare);
     for (qsizetype i = 0; i + 1 < s.nValueList.size(); i += 2)
         AddSyncPairRow(s.nValueList.at(i), s.nValueList.at(i + 1));
     memExclude->setPlainText(s.nExcludeList.join(QLatin1Char('\n')));
@@ -1068,6 +1079,7 @@ TSyncSettings TfrmProfile::SyncFromControls() const {
     s.nBigFileSize = spnBigFileSize->value();
     s.nMassDeleteShare = spnMassDeleteShare->value();
     s.nMassDeleteMinimum = spnMassDeleteMinimum->value();
+    s.nMassReplaceShare = spnMassReplaceShare->value();
     for (int i = 0; i < lstSyncPairs->count(); ++i)
         s.nValueList << lstSyncPairs->item(i)->data(kSourceRole).toString()
                      << lstSyncPairs->item(i)->data(kStorageRole).toString();
@@ -1140,9 +1152,10 @@ TGeneralSettingsValues TfrmProfile::MainFromControls() const {
 
 void TfrmProfile::UpdateEnabled() {
     spnBigFileSize->setEnabled(chkSkipLarge->isChecked());
-    // A share of 0 turns the guard off, and the least count with it.
-    spnMassDeleteMinimum->setEnabled(spnMassDeleteShare->value() > 0);
-    lblMassDeleteMinimum->setEnabled(spnMassDeleteShare->value() > 0);
+    // Both shares at 0 turn the guard off, and the least count with it.
+    const bool guarded = spnMassDeleteShare->value() > 0 || spnMassReplaceShare->value() > 0;
+    spnMassDeleteMinimum->setEnabled(guarded);
+    lblMassDeleteMinimum->setEnabled(guarded);
     rbItemsCount->setEnabled(chkUseVersion->isChecked());
     rbItemsDays->setEnabled(chkUseVersion->isChecked());
     spnVersions->setEnabled(chkUseVersion->isChecked());
@@ -1445,7 +1458,7 @@ bool TfrmProfile::ApplyProfile() {
     case TBackupClass::bcSync:
         sync = SyncFromControls();
         failure = CheckSyncSettings(sync);
-        numbers = {spnBigFileSize, spnMassDeleteShare, spnMassDeleteMinimum};
+        numbers = {spnBigFileSize, spnMassDeleteShare, spnMassReplaceShare, spnMassDeleteMinimum};
         break;
     case TBackupClass::bcZip:
         zip = ZipFromControls();

@@ -173,6 +173,8 @@ private:
     QLabel* lblMassDeletion = nullptr;
     QLabel* lblMassDeleteShare = nullptr;
     TBoundedSpinBox* spnMassDeleteShare = nullptr;
+    QLabel* lblMassReplaceShare = nullptr;
+    TBoundedSpinBox* spnMassReplaceShare = nullptr;
     QLabel* lblMassDeleteMinimum = nullptr;
     TBoundedSpinBox* spnMassDeleteMinimum = nullptr;
     QLabel* lblMassDeletionHint = nullptr;

@@ -1,6 +1,7 @@
 #include "gui/restore/restore_question.h"
 
 #include "lang/language.h"
+#include "util/text_format.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@ TfrmRestoreQuestion::TfrmRestoreQuestion(const QString& target, QWidget* parent)
     setObjectName(QStringLiteral("frmRestoreQuestion"));
     setWindowTitle(LngText(Lng::lng_Restore_Start));
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(LngText(Lng::lng_Restore_Exists).arg(target), this);
+    auto* text = new QLabel(FillPlaceholders(LngText(Lng::lng_Restore_Exists), QLatin1StringView("%s"), {target}), this);
     text->setObjectName(QStringLiteral("lbQuestion"));
     text->setWordWrap(true);
     layout->addWidget(text);

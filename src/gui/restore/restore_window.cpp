@@ -188,7 +188,7 @@ TfrmRestore::~TfrmRestore() {
 
 void TfrmRestore::SetLanguageToForm() {
     const TLumo_BackupProfile* profile = fContext.FindProfileByUID(fUid);
-    setWindowTitle(LngText(Lng::lng_Restore_Title).arg(profile ? profile->Title() : fUid));
+    setWindowTitle(FillPlaceholders(LngText(Lng::lng_Restore_Title), QLatin1StringView("%s"), {profile ? profile->Title() : fUid}));
     lbVersions->setText(LngText(Lng::lng_Restore_Versions));
     tvVersions->setHeaderLabels({LngText(Lng::lng_Restore_ColDate), LngText(Lng::lng_Restore_ColSize),
                                  LngText(Lng::lng_Restore_ColEntries), LngText(Lng::lng_Restore_ColPlace)});
@@ -241,7 +241,7 @@ void TfrmRestore::ShowVersion() {
         return;
     const TVersionTreePtr tree = fCache.Tree(fVersions[static_cast<std::size_t>(index)]);
     if (!tree->Ok) {
-        lbResult->setText(LngText(Lng::lng_Restore_Unreadable).arg(tree->Problem));
+        lbResult->setText(FillPlaceholders(LngText(Lng::lng_Restore_Unreadable), QLatin1StringView("%s"), {tree->Problem}));
         return;
     }
     QList<QTreeWidgetItem*> rows;
@@ -354,7 +354,8 @@ void TfrmRestore::StartRestore() {
     *started = fCommand.get();
     if (!fCommand) {
         const TLumo_BackupProfile* profile = fContext.FindProfileByUID(fUid);
-        return Warn(LngText(Lng::lng_Restore_ProfileRunning).arg(profile ? profile->Title() : fUid));
+        return Warn(FillPlaceholders(LngText(Lng::lng_Restore_ProfileRunning), QLatin1StringView("%s"),
+                                    {profile ? profile->Title() : fUid}));
     }
     btnRestore->setEnabled(false);
     btnStop->setEnabled(true);
@@ -376,16 +377,14 @@ void TfrmRestore::Finished(const TRestoreReport& report) {
         if (line.Action == TRestoreAction::Failed)
             problems << line.Path + QStringLiteral(": ") + line.Problem;
     if (!report.Problem.isEmpty())
-        lbResult->setText(LngText(Lng::lng_Restore_Unreadable).arg(report.Problem));
+        lbResult->setText(FillPlaceholders(LngText(Lng::lng_Restore_Unreadable), QLatin1StringView("%s"), {report.Problem}));
     else
         lbResult->setText(
             (report.Stopped ? LngText(Lng::lng_Restore_Stopped) + QLatin1Char(' ') : QString()) +
-            LngText(Lng::lng_Restore_Done)
-                .arg(report.Created)
-                .arg(report.Replaced)
-                .arg(report.KeptBoth)
-                .arg(report.Skipped)
-                .arg(report.Failed));
+            FillPlaceholders(LngText(Lng::lng_Restore_Done), QLatin1StringView("%d"),
+                             {QString::number(report.Created), QString::number(report.Replaced),
+                              QString::number(report.KeptBoth), QString::number(report.Skipped),
+                              QString::number(report.Failed)}));
     edProblems->setPlainText(problems.join(QLatin1Char('\n')));
     edProblems->setVisible(!problems.isEmpty());
     btnShow->setVisible(report.Problem.isEmpty());

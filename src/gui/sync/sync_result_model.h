@@ -50,7 +50,9 @@ public:
     // Shows the rows held back during an update now (before a command looks at all rows).
     void ShowAllRows() { TakeInPending(); }
     // The full path of a row's entry (a folder's without its trailing separator).
-    QString FullPath(const TRow& row) const { return fRoots.value(static_cast<qsizetype>(row.Root)) + row.Path; }
+    QString FullPath(const TRow& row) const { return RootOf(row) + row.Path; }
+    // The folder of a row's side as its run resolved it, with its trailing separator.
+    QString RootOf(const TRow& row) const { return fRoots.value(static_cast<qsizetype>(row.Root)); }
     // The row with this number, or -1.
     int RowOfId(quint32 id) const;
     // The file progress of the entry being copied now, 0 to 100.

@@ -166,15 +166,17 @@ void TfrmSyncResult::RecheckExcluded() {
         TResultExclusionTest::FromLines(SyncExclusionLines(fContext, fUID));
     if (!test)
         return;
-    fModel->RecheckDisabled(
-        [this, &test](const TSyncResultModel::TRow& row) { return test->Excludes(fModel->FullPath(row), row.Path); });
+    fModel->RecheckDisabled([this, &test](const TSyncResultModel::TRow& row) {
+        return test->Excludes(fModel->RootOf(row), row.Path, row.IsFolder);
+    });
 }
 
 void TfrmSyncResult::CmdThisElement() {
     const int selected = SelectedRow();
     if (selected < 0)
         return;
-    if (AddExclusion(ThisEntryExclusion(fModel->Row(selected).Path)))
+    const TSyncResultModel::TRow& row = fModel->Row(selected);
+    if (AddExclusion(ThisEntryExclusion(fModel->RootOf(row), row.Path, row.IsFolder)))
         fModel->SetDisabled(selected, true);
 }
 
@@ -190,7 +192,8 @@ void TfrmSyncResult::CmdSubFolder() {
     const int selected = SelectedRow();
     if (selected < 0)
         return;
-    if (AddExclusion(SubfolderExclusion(fModel->Row(selected).Path)))
+    const TSyncResultModel::TRow& row = fModel->Row(selected);
+    if (AddExclusion(SubfolderExclusion(fModel->RootOf(row), row.Path)))
         RecheckExcluded();
 }
 

@@ -39,6 +39,7 @@ TUpdateWindowSide* InstallUpdateHooks(TfrmMain& window, TAppContext& context) {
     hooks.CheckUpdate = [side] { side->CheckNow(false); };
     hooks.CheckUpdateRunning = [side] { return side->Updater().FActive; };
     hooks.StopUpdates = [side] { side->Updater().AbortAll(); };
+    hooks.AutoUpdateCheck = [side] { side->RunAutomaticRule(); };
     side->RunAutomaticRule();
     return side;
 }

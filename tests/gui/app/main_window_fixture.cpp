@@ -3,6 +3,7 @@
 #include "app/settings_loader.h"
 #include "profiles/task_queue.h"
 #include "folderzip/folderzip_task.h"
+#include "gui/app/main_window_factory.h"
 #include "gui/app/profile_list_model.h"
 #include "gui/app/profile_list_view.h"
 #include "lang/builtin_tables.h"
@@ -34,8 +35,9 @@ MainWindowTest::MainWindowTest() {
     QDir().mkpath(sandbox.path() + "/data");
     ctx = std::make_unique<TAppContext>(TAppPaths{sandbox.path() + "/data/", sandbox.path() + "/Lang/"});
     SetBuiltinEnglish(ctx->Language, ctx->Options.Language, ctx->Options.LanguageLocal);
-    // Tests never lower their own priority.
+    // Tests never lower their own priority, nor ask an update server at start.
     ctx->Options.LowPriorityWhenHiden = false;
+    ctx->Options.AutoUpdateCheck = false;
 }
 
 MainWindowTest::~MainWindowTest() {
@@ -85,7 +87,7 @@ QString MainWindowTest::AddFolderZip(const QString& title) {
 }
 
 TfrmMain& MainWindowTest::OpenWindow(TMainWindowStart start) {
-    window = std::make_unique<TfrmMain>(*ctx, start);
+    window = BuildMainWindow(*ctx, start);
     window->SetDeleteQuestion([](const QString&, const QString&) { return true; });
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

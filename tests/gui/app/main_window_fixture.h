@@ -33,6 +33,7 @@ protected:
     // A sync whose run waits in a long before-script pause until stopped.
     QString AddPausingSync(const QString& title);
 
+    // The window as the program builds it (BuildMainWindow), shown and active.
     TfrmMain& OpenWindow(TMainWindowStart start = {});
 
     QPoint RowPoint(const QString& uid, int x, int yInRow = 40) const;

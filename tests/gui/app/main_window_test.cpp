@@ -7,6 +7,7 @@
 #include "gui/app/profile_list_model.h"
 #include "gui/app/profile_list_view.h"
 #include "gui/app/profile_row_delegate.h"
+#include "gui/app/result_windows.h"
 #include "gui/app/status_bar_links.h"
 #include "gui/app/tray_icon.h"
 #include "gui/images/program_images.h"
@@ -22,6 +23,8 @@
 #include "util/main_thread.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -29,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -312,10 +316,86 @@ TEST_F(MainWindowTest, CopyUIDPutsTheOneSelectedUIDOnTheClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), two);
 }
 
-TEST_F(MainWindowTest, CommandsOfLaterWindowsSayTheyAreNotAvailableYet) {
-    const QString uid = AddSync("One");
+// The window as the program builds it: every command of the row menu, the
+// "New profile" and "Settings" menus and the keys opens its own window, never
+// the placeholder popup.
+TEST_F(MainWindowTest, EveryCommandOfTheProgramsWindowOpensItsWindow) {
+    const QString sync = AddSync("Mirror");
+    const QString folderZip = AddFolderZip("Projects");
     TLumoNotificationSettings popups;
     OpenWindow();
+    // A modal window is noted by its class and closed, from the event loop
+    // that the command's exec() runs.
+    QStringList modals;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&modals] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        modals << QString::fromLatin1(modal->metaObject()->className());
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    closer.start(10);
+    const auto modalOf = [&](const std::function<void()>& command) {
+        modals.clear();
+        command();
+        return modals.join(',');
+    };
+    const auto noPlaceholder = [&popups] {
+        for (const auto* popup : popups.NotificationList)
+            if (popup->Text == "This window is not available yet.")
+                return false;
+        return true;
+    };
+
+    for (const QString& uid : {sync, folderZip}) {
+        ClickRow(uid);
+        QTest::keyClick(window.get(), Qt::Key_F3);
+        auto* results = window->findChild<TResultWindows*>();
+        ASSERT_NE(results, nullptr);
+        ASSERT_NE(results->WindowOf(uid), nullptr) << uid.toStdString();
+        EXPECT_TRUE(results->WindowOf(uid)->isVisible());
+        results->WindowOf(uid)->close();
+    }
+    // The keys reach the window once it is active again after each modal window.
+    const auto key = [this](Qt::Key pressed) {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), pressed);
+    };
+    ClickRow(sync);
+    EXPECT_EQ(modalOf([&] { key(Qt::Key_F4); }), "TfrmScript");
+    EXPECT_EQ(modalOf([&] { key(Qt::Key_F2); }), "TfrmProfile");
+    EXPECT_EQ(modalOf([this] { Item(window->RowMenu(), "miScript")->trigger(); }), "TfrmScript");
+    ClickRow(sync);
+    EXPECT_EQ(modalOf([this] { Item(window->RowMenu(), "miEdit")->trigger(); }), "TfrmProfile");
+    for (const char* name : {"miNewSync", "miNewZip", "miNewFolderZip"})
+        EXPECT_EQ(modalOf([&] { Item(window->NewProfileMenu(), name)->trigger(); }), "TfrmProfile") << name;
+    EXPECT_EQ(modalOf([this] { Item(window->SettingsMenu(), "miGeneral")->trigger(); }), "TfrmProfile");
+    EXPECT_EQ(modalOf([this] { Item(window->SettingsMenu(), "miScheduler")->trigger(); }), "TfrmScheduler");
+    for (const char* name : {"miBackupSettings", "miRestoreSettings", "miResetSettings"}) {
+        QAction* item = window->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_FALSE(modalOf([item] { item->trigger(); }).isEmpty()) << name;
+    }
+    // The update check asks a server rather than opening a window; it is hooked all the same.
+    EXPECT_TRUE(window->Hooks().CheckUpdate && window->Hooks().CheckUpdateRunning && window->Hooks().StopUpdates);
+    EXPECT_TRUE(noPlaceholder()) << "a command answered with the placeholder";
+}
+
+// A window made without its hooks still offers every command and says that
+// the command's window is missing.
+TEST_F(MainWindowTest, ABareWindowSaysACommandsWindowIsNotAvailableYet) {
+    const QString uid = AddSync("One");
+    TLumoNotificationSettings popups;
+    window = std::make_unique<TfrmMain>(*ctx, TMainWindowStart{});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     ClickRow(uid);
     int hooked = 0;
     QString edited;

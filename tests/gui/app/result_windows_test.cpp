@@ -18,7 +18,6 @@ TEST_F(MainWindowTest, ShowResultOpensTheProfilesOwnResultWindowAndKeepsIt) {
     const QString zip = AddZip("Archive");
     const QString folderZip = AddFolderZip("Projects");
     OpenWindow();
-    InstallResultWindows(*window, *ctx);
     auto* windows = window->findChild<TResultWindows*>();
     ASSERT_NE(windows, nullptr);
 

@@ -3,7 +3,7 @@
 
 #include "editor_test_support.h"
 
-#include "gui/app/editor_hooks.h"
+#include "gui/app/main_window_factory.h"
 #include "gui/app/main_window.h"
 #include "gui/app/status_bar_links.h"
 #include "gui/profiles/profile_editor.h"
@@ -25,8 +25,8 @@ QAction* ActionNamed(TfrmMain& window, const char* name) {
 
 TEST(MainWindowEditor, NewSyncOpensTheEditorAndACancelAddsNothing) {
     EditorFixture f;
-    TfrmMain window(*f.context, {});
-    InstallEditorHooks(window, *f.context);
+    const std::unique_ptr<TfrmMain> built = BuildMainWindow(*f.context, {});
+    TfrmMain& window = *built;
     const QStringList before = window.ProfileUIDs();
 
     bool sawEditor = false;
@@ -47,8 +47,8 @@ TEST(MainWindowEditor, NewSyncOpensTheEditorAndACancelAddsNothing) {
 // its menu to the editor for the kind chosen there.
 TEST(MainWindowEditor, TheNewProfileLinkOpensTheEditorForTheKindChosen) {
     EditorFixture f;
-    TfrmMain window(*f.context, {});
-    InstallEditorHooks(window, *f.context);
+    const std::unique_ptr<TfrmMain> built = BuildMainWindow(*f.context, {});
+    TfrmMain& window = *built;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 

@@ -118,6 +118,7 @@ TEST(ProfileEditor, ASyncProfileIsCreatedSavedAndShownAgainWithTheSameValues) {
     EXPECT_EQ(Child<QLineEdit>(&window, "edtSyncDiskSource")->text(), QStringLiteral("Disabled"));
     EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnMassDeleteShare")->value(), 50);
     EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnMassDeleteMinimum")->value(), 20);
+    EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnMassReplaceShare")->value(), 50);
 
     TypeInto(Child<QLineEdit>(&window, "edtSyncTitle"), QStringLiteral("Documents"));
     Click(&window, "chkSyncAutoMode");
@@ -126,11 +127,14 @@ TEST(ProfileEditor, ASyncProfileIsCreatedSavedAndShownAgainWithTheSameValues) {
     Click(&window, "chkSkipHidden");
     Click(&window, "chkSkipLarge");
     SetSpin(&window, "spnBigFileSize", 512);
-    // A share of 0 turns the guard off, and its least count with it.
+    // Both shares at 0 turn the guard off, and its least count with it.
     SetSpin(&window, "spnMassDeleteShare", 0);
+    EXPECT_TRUE(Child<TBoundedSpinBox>(&window, "spnMassDeleteMinimum")->isEnabled());
+    SetSpin(&window, "spnMassReplaceShare", 0);
     EXPECT_FALSE(Child<TBoundedSpinBox>(&window, "spnMassDeleteMinimum")->isEnabled());
     SetSpin(&window, "spnMassDeleteShare", 30);
     EXPECT_TRUE(Child<TBoundedSpinBox>(&window, "spnMassDeleteMinimum")->isEnabled());
+    SetSpin(&window, "spnMassReplaceShare", 40);
     SetSpin(&window, "spnMassDeleteMinimum", 5);
     window.findChild<QListWidget*>(QStringLiteral("lstItems"))->setCurrentRow(1);
     AnswerTwoFolders(src, dst, &window);
@@ -166,6 +170,7 @@ TEST(ProfileEditor, ASyncProfileIsCreatedSavedAndShownAgainWithTheSameValues) {
     EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnBigFileSize")->value(), 512);
     EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnMassDeleteShare")->value(), 30);
     EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnMassDeleteMinimum")->value(), 5);
+    EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnMassReplaceShare")->value(), 40);
     EXPECT_EQ(ListTexts(Child<QListWidget>(&again, "lstSyncPairs")), QStringList{src + QLatin1Char('\n') + dst});
     EXPECT_EQ(Child<QPlainTextEdit>(&again, "memExclude")->toPlainText(), QStringLiteral("*.tmp\n/Cache/"));
     again.hide();

@@ -114,6 +114,7 @@ void SchedulerWindowTest::Start() {
     LoadAllSettings(*ctx);
     SetBuiltinEnglish(ctx->Language, ctx->Options.Language, ctx->Options.LanguageLocal);
     ctx->Options.LowPriorityWhenHiden = false;
+    ctx->Options.AutoUpdateCheck = false;
     ctx->Schedule().ArmAll(true);
     dayRestart = std::make_unique<TDayRestart>(ctx->Schedule(), TDayRestart::THooks{});
     dayRestart->CreateDayRestartCron();

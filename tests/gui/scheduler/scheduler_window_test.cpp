@@ -6,7 +6,7 @@
 #include "scheduler_fixture.h"
 
 #include "app/window_commands.h"
-#include "gui/app/editor_hooks.h"
+#include "gui/app/main_window_factory.h"
 #include "gui/app/main_window.h"
 #include "gui/scheduler/entry_text.h"
 #include "gui/scheduler/weekday_bar.h"
@@ -328,8 +328,8 @@ TEST_F(SchedulerWindowTest, AppliedMomentsAndDailyTimesHaveNoSeconds) {
 }
 
 TEST_F(SchedulerWindowTest, DeletingEveryEntryOfAProfileRemovesThemAndItsScheduleMark) {
-    TfrmMain main(*ctx, {});
-    InstallEditorHooks(main, *ctx);
+    const std::unique_ptr<TfrmMain> built = BuildMainWindow(*ctx, {});
+    TfrmMain& main = *built;
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     ASSERT_TRUE(::ProfileRow(*ctx, documents));
@@ -491,8 +491,8 @@ TEST_F(SchedulerWindowTest, RestoreDiscardsTheEdits) {
 
 TEST_F(SchedulerWindowTest, TheSchedulerStaysOnTopWhileTheOptionStaysSet) {
     ctx->Options.StayOnTop = true;
-    TfrmMain main(*ctx, {});
-    InstallEditorHooks(main, *ctx);
+    const std::unique_ptr<TfrmMain> built = BuildMainWindow(*ctx, {});
+    TfrmMain& main = *built;
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     ASSERT_TRUE(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

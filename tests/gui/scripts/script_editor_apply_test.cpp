@@ -5,7 +5,7 @@
 #include "script_editor_driver.h"
 
 #include "app/script_commands.h"
-#include "gui/app/editor_hooks.h"
+#include "gui/app/main_window_factory.h"
 #include "gui/app/main_window.h"
 #include "gui/app/profile_list_model.h"
 #include "gui/app/profile_list_view.h"
@@ -235,8 +235,8 @@ TEST(ScriptEditorApply, RestoreShowsTheProfilesListsAgain) {
 TEST(ScriptEditorApply, TheMainWindowsScriptCommandOpensTheEditor) {
     EditorFixture f;
     const QString uid = AddSyncWithScripts(f, {Action(TActionType::taPause, {"Pause=5"})}, {}, "Photos");
-    TfrmMain window(*f.context, {});
-    InstallEditorHooks(window, *f.context);
+    const std::unique_ptr<TfrmMain> built = BuildMainWindow(*f.context, {});
+    TfrmMain& window = *built;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QRect row = window.ListView()->visualRect(window.Model()->index(window.Model()->RowOf(uid)));

@@ -35,6 +35,8 @@ void EditorFixture::Reload() {
     context = std::make_unique<TAppContext>(paths);
     context->SystemLanguage = QStringLiteral("Eng");
     LoadAllSettings(*context);
+    // The main window built as the program builds it asks no update server.
+    context->Options.AutoUpdateCheck = false;
     ApplyBuiltinLanguage(context->Language, QStringLiteral("Eng"), context->Options.Language,
                          context->Options.LanguageLocal);
 }

@@ -61,24 +61,26 @@ QAction* ItemOf(TfrmSyncResult& w, Command command) {
 } // namespace
 
 TEST_F(SyncResultWindowTest, EachExclusionCommandAddsItsLineAndGreysTheRowsItShould) {
+    // "{S}" stands for the profile's source folder, "{D}" for its storage folder.
     const CommandCase cases[] = {
-        {"Docs/2023/report.pdf", Command::ThisElement, "Only this file", {"/Docs/2023/report.pdf"},
+        {"Docs/2023/report.pdf", Command::ThisElement, "Only this file", {"={S}/Docs/2023/report.pdf"},
          {"Docs/2023/report.pdf"}},
         {"Docs/2023/report.pdf", Command::ThisFileExt, "Files with same extension (*.pdf)", {"*.pdf"},
          {"Docs/2023/report.pdf", "Docs/2023/scan.PDF", "Docs/2024/summary.pdf"}},
-        // The folder's own row has no trailing separator and stays; 2023old is another folder.
-        {"Docs/2023/report.pdf", Command::SubFolder, "Subfolder (/Docs/2023/)", {"/Docs/2023/"},
-         {"Docs/2023/README", "Docs/2023/report.pdf", "Docs/2023/scan.PDF"}},
+        // The folder itself and what it holds; 2023old is another folder.
+        {"Docs/2023/report.pdf", Command::SubFolder, "Subfolder (/Docs/2023/)", {"={S}/Docs/2023/"},
+         {"Docs/2023", "Docs/2023/README", "Docs/2023/report.pdf", "Docs/2023/scan.PDF"}},
         // Without an extension the item is offered but adds nothing.
         {"Docs/2023/README", Command::ThisFileExt, "Files with same extension", {}, {}},
         // A folder's own line: its row alone is greyed, the others are not looked at again.
-        {"Docs/2023", Command::ThisElement, "Only this folder", {"/Docs/2023"}, {"Docs/2023"}},
-        {"Docs/2023", Command::SubFolder, "Subfolder (/Docs/)", {"/Docs/"},
-         {"Docs/2023", "Docs/2023/README", "Docs/2023/report.pdf", "Docs/2023/scan.PDF", "Docs/2023old",
+        {"Docs/2023", Command::ThisElement, "Only this folder", {"={S}/Docs/2023/"}, {"Docs/2023"}},
+        {"Docs/2023", Command::SubFolder, "Subfolder (/Docs/)", {"={S}/Docs/"},
+         {"Docs", "Docs/2023", "Docs/2023/README", "Docs/2023/report.pdf", "Docs/2023/scan.PDF", "Docs/2023old",
           "Docs/2023old/a.txt", "Docs/2024", "Docs/2024/summary.pdf"}},
         // Directly in the source folder: no subfolder to exclude.
         {"top.txt", Command::SubFolder, "Subfolder (/)", {}, {}},
-        {"stale.txt", Command::ThisElement, "Only this file", {"/stale.txt"}, {"stale.txt"}},
+        // An entry only the storage folder has is named by that folder.
+        {"stale.txt", Command::ThisElement, "Only this file", {"={D}/stale.txt"}, {"stale.txt"}},
     };
     int number = 0;
     for (const CommandCase& c : cases) {
@@ -97,8 +99,10 @@ TEST_F(SyncResultWindowTest, EachExclusionCommandAddsItsLineAndGreysTheRowsItSho
         item->trigger();
         window->PopupMenu()->close();
 
-        EXPECT_EQ(ExclusionLines(uid), c.lines);
-        EXPECT_EQ(SavedExclusions(uid), c.lines);
+        QStringList lines = c.lines;
+        lines.replaceInStrings("{S}", Source(title)).replaceInStrings("{D}", Storage(title));
+        EXPECT_EQ(ExclusionLines(uid), lines);
+        EXPECT_EQ(SavedExclusions(uid), lines);
         EXPECT_EQ(GreyRows(), c.grey);
         EXPECT_TRUE(popups.NotificationList.isEmpty()) << NotificationTexts().toStdString();
         window.reset();
@@ -142,7 +146,7 @@ TEST_F(SyncResultWindowTest, ALongFolderPartIsShownByItsLastFiftyCharacters) {
     window->SubFolderItem()->trigger();
     window->PopupMenu()->close();
     // The line itself is not shortened.
-    EXPECT_EQ(ExclusionLines(uid), QStringList{"/" + folder});
+    EXPECT_EQ(ExclusionLines(uid), QStringList{"=" + Source("Long") + "/" + folder});
 }
 
 TEST_F(SyncResultWindowTest, AGreyRowStaysGreyWhenTheRowsAreExaminedAgain) {
@@ -162,7 +166,7 @@ TEST_F(SyncResultWindowTest, AGreyRowStaysGreyWhenTheRowsAreExaminedAgain) {
     RightClickRow("Docs/2023/report.pdf");
     window->ThisFileExtItem()->trigger();
     window->PopupMenu()->close();
-    EXPECT_EQ(ExclusionLines(uid), (QStringList{"/top.txt", "*.pdf"}));
+    EXPECT_EQ(ExclusionLines(uid), (QStringList{"=" + Source("Again") + "/top.txt", "*.pdf"}));
 }
 
 TEST_F(SyncResultWindowTest, TheNextRunNoLongerFindsWhatAFolderLineLeftOut) {
@@ -174,9 +178,9 @@ TEST_F(SyncResultWindowTest, TheNextRunNoLongerFindsWhatAFolderLineLeftOut) {
     window->ThisElementItem()->trigger();
     window->PopupMenu()->close();
     Run(uid, true);
-    // A plain fragment: the folder that begins alike goes too.
-    EXPECT_EQ(Paths(), (QStringList{"Docs", "Docs/2024", "Docs/2024/summary.pdf", "Music", "Music/song.mp3",
-                                    "stale.txt", "top.txt"}));
+    // That folder alone: the one that begins alike stays.
+    EXPECT_EQ(Paths(), (QStringList{"Docs", "Docs/2023old", "Docs/2023old/a.txt", "Docs/2024", "Docs/2024/summary.pdf",
+                                    "Music", "Music/song.mp3", "stale.txt", "top.txt"}));
     EXPECT_EQ(GreyRows(), QStringList());
 }
 
