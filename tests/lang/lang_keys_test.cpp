@@ -89,7 +89,8 @@ TEST(LangKeys, InfoNamesSectionAndKeyOfAVariable) {
     EXPECT_EQ(static_cast<int>(Lng::lib_lng_Date_ShortDay7), 380);
     EXPECT_EQ(static_cast<int>(Lng::lib_lng_Update_NoAddress), 409);
     EXPECT_EQ(static_cast<int>(Lng::lng_SetF_txtSizeUnitMB), 410);
-    EXPECT_EQ(static_cast<int>(Lng::lng_SetF_lblMassReplaceShare), kLngCount - 1);
+    EXPECT_EQ(static_cast<int>(Lng::lng_SetF_lblMassReplaceShare), 424);
+    EXPECT_EQ(static_cast<int>(Lng::lng_Restore_NoFolder), kLngCount - 1);
 }
 
 TEST(LangKeys, ValueOutsideTheEnumerationGivesEmptyNames) {

@@ -20,7 +20,12 @@ namespace {
 
 QString DateText(const QDateTime& date) { return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-TToolAnswer Usage(const QString& text) { return {kToolExitUsage, {}, text + QLatin1Char('\n')}; }
+TToolAnswer Usage(const QString& text) {
+    TToolAnswer answer;
+    answer.Status = kToolExitUsage;
+    answer.Err = text + QLatin1Char('\n');
+    return answer;
+}
 
 TLumo_BackupProfile* ProfileOf(TAppContext& context, const QString& uid, TToolAnswer& answer) {
     TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
@@ -168,8 +173,8 @@ std::unique_ptr<TRestoreCommand> TRestoreCommand::Start(TAppContext& context, co
         return nullptr;
     }
     if (context.TaskQueue().IsBusy(*profile)) {
-        refusal = {kToolExitError, {},
-                   QStringLiteral("%1 is queued or running; nothing was restored\n").arg(profile->Title())};
+        refusal.Status = kToolExitError;
+        refusal.Err = QStringLiteral("%1 is queued or running; nothing was restored\n").arg(profile->Title());
         return nullptr;
     }
     auto cache = std::make_shared<TVersionTreeCache>();
