@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include "cli/cli_restore.h"
 #include "util/path_rule.h"
 
 namespace {
@@ -28,6 +29,10 @@ QString CliUsage() {
                           "       norvane-backup-cli [--data-dir DIR] import FILE|-\n"
                           "       norvane-backup-cli [--data-dir DIR] delete UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] serve\n"
+                          "       norvane-backup-cli [--data-dir DIR] versions UID\n"
+                          "       norvane-backup-cli [--data-dir DIR] find UID MASK\n"
+                          "       norvane-backup-cli [--data-dir DIR] restore UID [--version N|YYYYMMDDhhmmss] [--to FOLDER]\n"
+                          "                          [--existing skip|both|newer|replace] [--dry-run] [PATH...]\n"
                           "       norvane-backup-cli -h|--help|--version\n"
                           "--entries prints status<TAB>path per entry; in the path \\\\, \\t, \\n, \\r and \\xHH\n"
                           "stand for a backslash, control characters and bytes that are not UTF-8.\n"
@@ -93,6 +98,22 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
             error = QStringLiteral("delete takes at least one UID");
             return std::nullopt;
         }
+    } else if (options.Command == QLatin1String("versions")) {
+        if (options.Arguments.size() != 1) {
+            error = QStringLiteral("versions takes exactly one UID");
+            return std::nullopt;
+        }
+    } else if (options.Command == QLatin1String("find")) {
+        if (options.Arguments.size() != 2) {
+            error = QStringLiteral("find takes a UID and a mask");
+            return std::nullopt;
+        }
+    } else if (options.Command == QLatin1String("restore")) {
+        // Checked whole by ParseRestoreArguments.
+        auto restore = ParseRestoreArguments(options.Arguments, error);
+        if (!restore)
+            return std::nullopt;
+        options.Restore = std::move(*restore);
     } else if (options.Command == QLatin1String("serve")) {
         if (!options.Arguments.isEmpty()) {
             error = QStringLiteral("serve takes no arguments");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/restore_commands.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,8 @@ struct TCliOptions {
     bool Version = false;
     // run --confirm-deletions: the runs go on where the mass-deletion guard would stop them.
     bool ConfirmDeletions = false;
+    // restore: its arguments.
+    TRestoreCommandArgs Restore;
 };
 
 // Empty with error set when the command line is not valid.

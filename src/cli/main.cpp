@@ -6,6 +6,7 @@
 #include "cli/cli_changes.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
+#include "cli/cli_restore.h"
 #include "cli/cli_runs.h"
 #include "cli/cli_serve.h"
 #include "cli/cli_signals.h"
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
     const bool onlyScan = options->Command == QLatin1String("analyse");
     const bool importing = options->Command == QLatin1String("import");
     const bool deleting = options->Command == QLatin1String("delete");
-    const bool writes = runs || serve || importing || deleting;
+    // A restore holds the folder too: no run of the profile may start meanwhile.
+    const bool restoring = options->Command == QLatin1String("restore");
+    const bool writes = runs || serve || importing || deleting || restoring;
 
     // The file to import is read first: a name the holder of the folder may
     // not see the same way, or standard input.
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
     // export only read.
     // Runs and serve end on SIGINT/SIGTERM in their own way; the other commands keep the default.
     std::optional<TStopSignals> stopSignals;
-    if (runs || serve)
+    if (runs || serve || restoring)
         stopSignals.emplace();
     TDataFolderLock lock;
     if (writes) {
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
                 const int status =
                     importing  ? ForwardImport(paths.DataFolder, importFile, options->Arguments.first(), out, err)
                     : deleting ? ForwardDelete(paths.DataFolder, options->Arguments, out, err)
+                    : restoring ? ForwardRestore(paths.DataFolder, options->Restore, stopSignals->Requested(), out, err)
                                : ForwardRuns(paths.DataFolder, options->Arguments, onlyScan, options->Entries,
                                              options->ConfirmDeletions, stopSignals->Requested(), out, err);
                 out.flush();
@@ -143,6 +147,12 @@ int main(int argc, char** argv) {
         status = CommandDelete(context, options->Arguments, out, err);
     else if (serve)
         status = CommandServe(context, stopSignals->Requested(), err);
+    else if (options->Command == QLatin1String("versions"))
+        status = CommandVersions(context, options->Arguments.first(), out, err);
+    else if (options->Command == QLatin1String("find"))
+        status = CommandFind(context, options->Arguments.first(), options->Arguments.at(1), out, err);
+    else if (restoring)
+        status = CommandRestore(context, options->Restore, stopSignals->Requested(), out, err);
     out.flush();
     err.flush();
     return status;

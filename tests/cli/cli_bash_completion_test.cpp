@@ -56,7 +56,8 @@ TEST_F(CliBashCompletion, OffersCommandsOptionsFilesAndTheListedUids) {
     };
     const Case cases[] = {
         {{""},
-         {"--data-dir", "--help", "--version", "analyse", "delete", "export", "import", "list", "run", "serve"}},
+         {"--data-dir", "--help", "--version", "analyse", "delete", "export", "find", "import", "list", "restore", "run",
+          "serve", "versions"}},
         {{"ex"}, {"export"}},
         {{"--data-dir", data, "d"}, {"delete"}},
         {{"--data-dir", data, "run", ""}, allUIDs},
@@ -69,6 +70,13 @@ TEST_F(CliBashCompletion, OffersCommandsOptionsFilesAndTheListedUids) {
         {{"--data-dir", data, "export", "FZP202401091200005555", ""}, {}},
         {{"import", "pro"}, {"profiles.ini"}},
         {{"list", ""}, {}},
+        {{"--data-dir", data, "versions", "S"}, {"SNK202401051200001111", "SNK202401061200002222"}},
+        {{"--data-dir", data, "find", "SNK202401051200001111", ""}, {}},
+        {{"--data-dir", data, "restore", "Z"}, {"ZIP202401071200003333", "ZIP202401081200004444"}},
+        {{"--data-dir", data, "restore", "ZIP202401071200003333", "--e"}, {"--existing"}},
+        {{"--data-dir", data, "restore", "ZIP202401071200003333", "--existing", ""},
+         {"both", "newer", "replace", "skip"}},
+        {{"--data-dir", data, "restore", "ZIP202401071200003333", "--dry-run", "--t"}, {"--to"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.join(' ').toStdString());

@@ -55,6 +55,7 @@ app=
 wm=
 finish() {
   local status=$?
+  set +e
   [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
   [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
   rm -rf "$home"

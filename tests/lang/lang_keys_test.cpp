@@ -17,7 +17,7 @@ QString KeyOf(int index) { return QString::fromLatin1(LangVariableInfo(static_ca
 
 TEST(LangKeys, HoldsAllVariablesSplitBetweenApplicationAndLibrary) {
     // The inherited 381 variables and the texts this program added after them.
-    ASSERT_EQ(kLngCount, 381 + 44);
+    ASSERT_EQ(kLngCount, 381 + 74);
     int application = 0, library = 0;
     for (int i = 0; i < kLngCount; ++i) {
         if (SectionOf(i).startsWith(QLatin1String("lib_")))
@@ -25,7 +25,7 @@ TEST(LangKeys, HoldsAllVariablesSplitBetweenApplicationAndLibrary) {
         else
             ++application;
     }
-    EXPECT_EQ(application, 169 + 43);
+    EXPECT_EQ(application, 169 + 73);
     EXPECT_EQ(library, 212 + 1);
 }
 
@@ -52,7 +52,7 @@ TEST(LangKeys, SectionsFollowTheLanguageFileLayout) {
         {"lib_lng_Date_Day", 7}, {"lib_lng_Date_ShortDay", 7},
         // Texts this program added after the inherited set.
         {"Global", 11}, {"lng_SetF", 5}, {"MainForm", 2}, {"FileOperation", 9}, {"AboutForm", 1}, {"lib_lng_Update", 1},
-        {"lng_SetF", 1}, {"MainForm", 8}, {"Global", 5}, {"lng_SetF", 1},
+        {"lng_SetF", 1}, {"MainForm", 8}, {"Global", 5}, {"lng_SetF", 1}, {"Restore", 30},
     };
     std::vector<std::pair<QString, int>> actual;
     for (int i = 0; i < kLngCount; ++i) {
@@ -89,7 +89,8 @@ TEST(LangKeys, InfoNamesSectionAndKeyOfAVariable) {
     EXPECT_EQ(static_cast<int>(Lng::lib_lng_Date_ShortDay7), 380);
     EXPECT_EQ(static_cast<int>(Lng::lib_lng_Update_NoAddress), 409);
     EXPECT_EQ(static_cast<int>(Lng::lng_SetF_txtSizeUnitMB), 410);
-    EXPECT_EQ(static_cast<int>(Lng::lng_SetF_lblMassReplaceShare), kLngCount - 1);
+    EXPECT_EQ(static_cast<int>(Lng::lng_SetF_lblMassReplaceShare), 424);
+    EXPECT_EQ(static_cast<int>(Lng::lng_Restore_NoFolder), kLngCount - 1);
 }
 
 TEST(LangKeys, ValueOutsideTheEnumerationGivesEmptyNames) {

@@ -155,6 +155,8 @@ TEST_F(SyncPersistenceTest, WriterKeepsOtherKeysInPlaceAndDropsOldPairs) {
     TLumo_Sync& sync = TLumo_Sync::Create(*ctx, kUid);
     TSyncSettings s;
     s.nTitle = "Renamed";
+    s.nAutoMode = false;
+    s.nSkipHidden = false;
     s.nValueList = {"/x/", "/y/"};
     sync.ApplyNewSettings(s, false);
 

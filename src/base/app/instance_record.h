@@ -24,6 +24,7 @@ enum TInstanceKind : std::uint32_t {
     kInstanceCliImport = 6,   // norvane-backup-cli import: JSON {file (base64), name}
     kInstanceCliDelete = 7,   // norvane-backup-cli delete: JSON {uids}
     kInstanceGo = 8,          // the sender still waits: carry out the request it sent (no text)
+    kInstanceCliRestore = 9,  // norvane-backup-cli restore: JSON (see EncodeRestoreRequest)
 };
 
 // The holder's first reply to every request: it has the request and waits for

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/command_line.h"
+#include "app/restore_commands.h"
 #include "app/run_progress_board.h"
 #include "app/run_report.h"
 #include "app/tool_commands.h"
@@ -20,6 +21,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 TResidentEngine::TResidentEngine(TAppContext& context, TResidentHooks hooks)
     : fContext(context), fHooks(std::move(hooks)),
@@ -107,7 +110,7 @@ void TResidentEngine::ExecuteCommandLine(const QString& text, std::function<void
 void TResidentEngine::HandleRequest(const std::shared_ptr<TInstanceRequest>& request) {
     if (fShutDown) {
         if (request->Record.Kind == kInstanceCliRuns || request->Record.Kind == kInstanceCliImport ||
-            request->Record.Kind == kInstanceCliDelete)
+            request->Record.Kind == kInstanceCliDelete || request->Record.Kind == kInstanceCliRestore)
             request->Answer(kToolExitFolderHeld,
                             EncodeToolAnswer({}, QStringLiteral("the running instance is closing; nothing done\n")));
         else
@@ -134,6 +137,7 @@ void TResidentEngine::HandleRequest(const std::shared_ptr<TInstanceRequest>& req
     case kInstanceCliRuns: RunForTool(request); return;
     case kInstanceCliImport:
     case kInstanceCliDelete: ChangeProfilesForTool(request); return;
+    case kInstanceCliRestore: RestoreForTool(request); return;
     default: request->Answer(0); return;
     }
 }
@@ -273,6 +277,56 @@ void TResidentEngine::ChangeProfilesForTool(const std::shared_ptr<TInstanceReque
     });
 }
 
+void TResidentEngine::RestoreForTool(const std::shared_ptr<TInstanceRequest>& request) {
+    TRestoreCommandArgs args;
+    bool progress = false;
+    if (!DecodeRestoreRequest(request->Record.Text, args, progress)) {
+        request->Answer(kToolExitUsage, EncodeToolAnswer({}, QStringLiteral("the request could not be read\n")));
+        return;
+    }
+    TToolAnswer refusal;
+    auto owned = std::make_shared<TRestoreCommand*>(nullptr);
+    std::unique_ptr<TRestoreCommand> command =
+        TRestoreCommand::Start(fContext, args, [this, request, owned](TToolAnswer answer) {
+            request->Answer(static_cast<std::uint32_t>(answer.Status), EncodeToolAnswer(answer.Out, answer.Err));
+            --fPendingToolRuns;
+            // Released later: this is called from inside the command.
+            const auto at = std::find_if(fRestores.begin(), fRestores.end(),
+                                         [&](const auto& held) { return held.get() == *owned; });
+            if (at != fRestores.end()) {
+                at->release()->deleteLater();
+                fRestores.erase(at);
+            }
+        }, refusal);
+    if (!command) {
+        request->Answer(static_cast<std::uint32_t>(refusal.Status), EncodeToolAnswer(refusal.Out, refusal.Err));
+        return;
+    }
+    TRestoreCommand* raw = command.get();
+    *owned = raw;
+    fRestores.push_back(std::move(command));
+    ++fPendingToolRuns;
+    request->OnStop = [this, owned] {
+        for (const auto& held : fRestores)
+            if (held.get() == *owned)
+                held->Stop();
+    };
+    if (progress) {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, timer, request, owned] {
+            const auto at = std::find_if(fRestores.begin(), fRestores.end(),
+                                         [&](const auto& held) { return held.get() == *owned; });
+            if (request->Answered() || at == fRestores.end()) {
+                timer->stop();
+                timer->deleteLater();
+                return;
+            }
+            request->Inform(kInstanceProgress, (*at)->ProgressLine().toUtf8());
+        });
+        timer->start(TRunProgressBoard::kLookIntervalMs);
+    }
+}
+
 void TResidentEngine::SetMainFormHidden(bool hidden) {
     fMainFormHidden = hidden;
     ApplyTaskPriority();
@@ -321,6 +375,8 @@ void TResidentEngine::Shutdown() {
     fContext.Schedule().ArmAll(false);
     fContext.AppClosing = true;
     fContext.TaskQueue().Shutdown();
+    for (const auto& restore : fRestores)
+        restore->Stop();
     // The tool runs that were waited for have ended with the queue: their
     // senders get their answers before the channel closes.
     ServeMainThreadWhile([this] { return fPendingToolRuns > 0; });

@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class TRestoreCommand;
 
 class TAppContext;
 class TDayRestart;
@@ -88,6 +91,8 @@ private:
     void SendProgressUntilAnswered(const std::shared_ptr<TInstanceRequest>& request, const QStringList& uids);
     // The tool's import or delete: carried out here, saved, then answered.
     void ChangeProfilesForTool(const std::shared_ptr<TInstanceRequest>& request);
+    // The tool's restore: carried out here on a worker of its own, as a run is.
+    void RestoreForTool(const std::shared_ptr<TInstanceRequest>& request);
     void OnQueueState(bool running);
     void DailyWork();
     void RequestQuit();
@@ -100,6 +105,7 @@ private:
     bool fShutDown = false;
     // Tool requests (runs, imports, deletions) waiting for their answer.
     int fPendingToolRuns = 0;
+    std::vector<std::unique_ptr<TRestoreCommand>> fRestores;
     TNoJumpList fNoJumpList;
     TNoTaskbarProgress fNoProgress;
     IJumpListPublisher* fJumpList = &fNoJumpList;

@@ -155,6 +155,9 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
             std::size_t got = 0;
             if (std::string problem = feed(got); !problem.empty())
                 return problem;
+            if (fSink)
+                if (std::string problem = fSink(fIn.data(), got); !problem.empty())
+                    return problem;
             data.crc = UpdateCrc32(data.crc, fIn.data(), got);
             data.uncompressedSize += got;
             data.compressedSize += got;
@@ -187,6 +190,9 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
         z.avail_out = static_cast<uInt>(fOut.size());
         const int result = inflate(&z, Z_NO_FLUSH);
         const std::size_t produced = fOut.size() - z.avail_out;
+        if (fSink && produced > 0)
+            if (std::string problem = fSink(fOut.data(), produced); !problem.empty())
+                return problem;
         data.crc = UpdateCrc32(data.crc, fOut.data(), produced);
         data.uncompressedSize += produced;
         if (result == Z_STREAM_END)

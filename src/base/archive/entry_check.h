@@ -29,6 +29,9 @@ struct CentralEntry {
     std::uint64_t uncompressedSize = 0;
     std::uint32_t disk = 0;
     std::uint64_t localOffset = 0;
+    std::uint16_t madeBy = 0;             // "version made by": host in the high byte
+    std::uint32_t externalAttributes = 0;
+    std::string extra;                    // the central header's extra block
 };
 
 // A local header as read, its Zip64 sizes already in place.
@@ -78,6 +81,11 @@ public:
 
     static constexpr const char* kStopped = "stopped";
 
+    // Receives the plain data of every entry read from now on, piece by
+    // piece, before it is measured; a text it returns ends the read with it.
+    using Sink = std::function<std::string(const unsigned char* data, std::size_t size)>;
+    void SetSink(Sink sink) { fSink = std::move(sink); }
+
 private:
     class Inflater;
 
@@ -87,6 +95,7 @@ private:
     std::vector<unsigned char> fIn;
     std::vector<unsigned char> fOut;
     std::unique_ptr<Inflater> fInflater;
+    Sink fSink;
 };
 
 std::uint16_t Get16(const unsigned char* p);

@@ -44,12 +44,20 @@ struct TFolderZipElement {
 // Carries a folder archiving job's settings between the task object and the
 // loader or the profile editor. Only the loader sets fReplaceElList and fSetLastActive.
 struct TFolderZip_Settings {
+    static constexpr int kMaxTitleLength = 90;
+    static constexpr int kMinCompression = 0;
+    static constexpr int kMaxCompression = 9;
+    static constexpr int kDefaultCompression = 7;
+    static constexpr int kMinSpanSize = 10; // MiB
+    static constexpr int kMaxSpanSize = 9999;
+    static constexpr int kDefaultSpanSize = 1900;
+
     std::vector<TFolderZipElement> fElementsList;
     TDateTime fLastActive = 0;
     bool fReplaceElList = false;
     bool fSetLastActive = false;
     bool nCleanFolder = false;
-    int nCompression = 7;
+    int nCompression = kDefaultCompression;
     bool nDeleteToRecycle = true;
     QString nDiskSourceID;
     QString nDiskStorageID;
@@ -62,7 +70,7 @@ struct TFolderZip_Settings {
     QString nSaveToFolder;
     QString nSourceFolder;
     bool nSpanningEnabled = false;
-    int nSpanningSizeValue = 1900; // MiB
+    int nSpanningSizeValue = kDefaultSpanSize; // MiB
     QString nTitle;
     // Read each finished archive back before it replaces the previous one.
     bool nVerifyArchive = true;

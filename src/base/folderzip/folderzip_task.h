@@ -24,11 +24,11 @@ class TLumo_BackupProfile;
 // shows. It creates its profile, which owns it.
 class TLumo_FolderZip final : public ITaskObject {
 public:
-    static constexpr int kMaxTitleLength = 90;
-    static constexpr int kDefaultCompression = 7;
-    static constexpr int kMinSpanSize = 10;
-    static constexpr int kMaxSpanSize = 9999;
-    static constexpr int kDefaultSpanSize = 1900;
+    static constexpr int kMaxTitleLength = TFolderZip_Settings::kMaxTitleLength;
+    static constexpr int kDefaultCompression = TFolderZip_Settings::kDefaultCompression;
+    static constexpr int kMinSpanSize = TFolderZip_Settings::kMinSpanSize;
+    static constexpr int kMaxSpanSize = TFolderZip_Settings::kMaxSpanSize;
+    static constexpr int kDefaultSpanSize = TFolderZip_Settings::kDefaultSpanSize;
 
     // Elements keep their address for their whole life (the run and the result
     // list point at them).

@@ -80,6 +80,12 @@ void TTaskQueue::RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std
                                        TNotifyKind::nkWarning);
         return;
     }
+    if (IsRestoring(profile.UID())) {
+        emit fServices.Events().notify(LngText(Lng::lib_lng_Dlg_Title_Warning),
+                                       LngText(Lng::lng_Restore_ProfileBusy).replace(QLatin1String("%s"), profile.Title()),
+                                       TNotifyKind::nkWarning);
+        return;
+    }
     if (!profile.Task().PrepareRun(nOnlyScan))
         return;
     fTasks.push_back(std::make_unique<TBackupTask>(*this, profile, nOnlyScan, nList, consent));
@@ -191,6 +197,13 @@ void TTaskQueue::FinishCurrentTask() {
         fTasks.pop_front();
     TaskRunning = false;
     DispatchTasks();
+}
+
+void TTaskQueue::SetRestoring(const QString& uid, bool restoring) {
+    int& count = fRestoring[uid];
+    count += restoring ? 1 : -1;
+    if (count <= 0)
+        fRestoring.remove(uid);
 }
 
 bool TTaskQueue::IsBusy(const TLumo_BackupProfile& profile) const {

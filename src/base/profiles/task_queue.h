@@ -2,6 +2,7 @@
 
 #include "profiles/enums.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -97,6 +98,12 @@ public:
     TBackupTask* First() const { return fTasks.empty() ? nullptr : fTasks.front().get(); }
     const std::deque<std::unique_ptr<TBackupTask>>& Tasks() const { return fTasks; }
 
+    // A restore reads the profile's copies: the profile is not started while
+    // one runs (RunTask refuses it with a notice). Counted, as restores of
+    // one profile may overlap.
+    void SetRestoring(const QString& uid, bool restoring);
+    bool IsRestoring(const QString& uid) const { return fRestoring.value(uid) > 0; }
+
     bool TaskRunning = false;
     bool AbortAllTasks = false;
     bool CloseAfterAll = false;
@@ -130,4 +137,5 @@ private:
     QObject fReaper;
     bool fPublishedRunning = false;
     int fPublishedCount = 0;
+    QHash<QString, int> fRestoring;
 };

@@ -38,7 +38,7 @@ private:
 // The settings a run works with, kept by the task object and copied whole
 // into each run, which must not see the profile change while it works.
 struct TSyncRunSettings {
-    static constexpr int kDefaultBigFileSize = 2000;
+    static constexpr int kDefaultBigFileSize = TSyncSettings::kDefaultBigFileSize;
 
     QString fDiskSourceID;
     int fBigFileSize = kDefaultBigFileSize;
@@ -73,10 +73,10 @@ struct TSyncStatistics {
 // and the statistics of its last analysis. It creates its profile, which owns it.
 class TLumo_Sync final : public ITaskObject, private TSyncRunSettings, private TSyncStatistics {
 public:
-    static constexpr int kMaxTitleLength = 90;
-    static constexpr int kMinBigFileSize = 10;
-    static constexpr int kMaxBigFileSize = 10240;
-    static constexpr int kDefaultBigFileSize = TSyncRunSettings::kDefaultBigFileSize;
+    static constexpr int kMaxTitleLength = TSyncSettings::kMaxTitleLength;
+    static constexpr int kMinBigFileSize = TSyncSettings::kMinBigFileSize;
+    static constexpr int kMaxBigFileSize = TSyncSettings::kMaxBigFileSize;
+    static constexpr int kDefaultBigFileSize = TSyncSettings::kDefaultBigFileSize;
 
     // Makes the task object with the given UID (a new "SNK" UID when empty),
     // creates its profile in the context's list and returns the task object.

@@ -48,14 +48,14 @@ private:
         QString Filename;
         TZipVersion FVType = TZipVersion::zvNone;
         int FVLastIndex = 0;
-        int Compression = 7;
+        int Compression = TZip_Settings::kDefaultCompression;
         QString Password; // stored form
         QStringList ExcludeList;
         std::vector<TZipElement> Elements;
         // The archives this profile keeps, never taken into a new one.
         QStringList VersionFiles;
         bool SpanningEnabled = false;
-        int SpanningSizeValue = 1900;
+        int SpanningSizeValue = TZip_Settings::kDefaultSpanSize;
         bool VerifyArchive = true;
         TWrittenArchiveHook WrittenArchiveHook;
     };

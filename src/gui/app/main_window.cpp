@@ -148,6 +148,7 @@ void TfrmMain::BuildMenus() {
     miAnalysis = NewAction("miAnalysis", [this] { CmdRun(true); });
     miStopTask = NewAction("miStopTask", [this] { CmdStop(); });
     miShowResult = NewAction("miShowResult", [this] { CmdShowResult(); });
+    miRestore = NewAction("miRestore", [this] { CmdRestore(); });
     miEdit = NewAction("miEdit", [this] { CmdEdit(); });
     miScript = NewAction("miScript", [this] { CmdScript(); });
     miDelete = NewAction("miDelete", [this] { CmdDelete(); });
@@ -165,6 +166,7 @@ void TfrmMain::BuildMenus() {
     fRowMenu->addAction(miStopTask);
     fRowMenu->addSeparator();
     fRowMenu->addAction(miShowResult);
+    fRowMenu->addAction(miRestore);
     fRowMenu->addSeparator();
     fRowMenu->addAction(miEdit);
     fRowMenu->addAction(miScript);
@@ -270,6 +272,7 @@ void TfrmMain::SetLanguageToForm() {
     miAnalysis->setText(Text(Lng::lng_MF_miAnalysis));
     miStopTask->setText(Text(Lng::lng_MF_miStopTask));
     miShowResult->setText(Text(Lng::lng_MF_miShowResult));
+    miRestore->setText(Text(Lng::lng_Restore_miRestore));
     miEdit->setText(Text(Lng::lib_lng_btn_Edit));
     miScript->setText(Text(Lng::lng_MF_miScript));
     miDelete->setText(Text(Lng::lib_lng_btn_Delete));
@@ -393,6 +396,7 @@ void TfrmMain::UpdateRowMenu() {
     miStopTask->setEnabled(any && !idle);
     miAnalysis->setEnabled(hasResult);
     miShowResult->setEnabled(hasResult);
+    miRestore->setEnabled(any);
     miCopyUID->setEnabled(any);
 }
 
@@ -435,6 +439,16 @@ void TfrmMain::CmdShowResult() {
         fHooks.ShowResult(uid);
     else
         NotAvailableYet(miShowResult->text());
+}
+
+void TfrmMain::CmdRestore() {
+    const QString uid = SingleSelectedUID();
+    if (!ProfileRow(fContext, uid))
+        return;
+    if (fHooks.ShowRestore)
+        fHooks.ShowRestore(uid);
+    else
+        NotAvailableYet(miRestore->text());
 }
 
 void TfrmMain::CmdEdit() {

@@ -113,6 +113,7 @@ private:
     void CmdRun(bool onlyScan);
     void CmdStop();
     void CmdShowResult();
+    void CmdRestore();
     void CmdEdit();
     void CmdScript();
     void CmdDelete();
@@ -157,6 +158,7 @@ private:
     QAction* miAnalysis = nullptr;
     QAction* miStopTask = nullptr;
     QAction* miShowResult = nullptr;
+    QAction* miRestore = nullptr;
     QAction* miEdit = nullptr;
     QAction* miScript = nullptr;
     QAction* miDelete = nullptr;

@@ -3,6 +3,7 @@
 #include "os/names_below.h"
 #include "os/posix/metadata_posix.h"
 #include "os/posix/path_at.h"
+#include "os/posix/stat_values.h"
 #include "os/posix/unique_fd.h"
 
 #include <algorithm>
@@ -27,23 +28,12 @@ using posix::UniqueFd;
 
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1000000000;
+using posix::FillStatus;
+using posix::FromNs;
+using posix::ToNs;
 
 // The system's reason for the last failed call.
 std::string Reason() { return std::strerror(errno); }
-
-std::int64_t ToNs(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * kNsPerSecond + t.tv_nsec; }
-
-timespec FromNs(std::int64_t ns) {
-    timespec t{};
-    t.tv_sec = static_cast<time_t>(ns / kNsPerSecond);
-    t.tv_nsec = static_cast<long>(ns % kNsPerSecond);
-    if (t.tv_nsec < 0) {
-        t.tv_nsec += kNsPerSecond;
-        --t.tv_sec;
-    }
-    return t;
-}
 
 // Removes everything inside the open folder dirFd; false when something stayed.
 bool RemoveContent(int dirFd) {
@@ -76,26 +66,6 @@ bool RemoveContent(int dirFd) {
     }
     ::closedir(dir);
     return ok;
-}
-
-// The status of a stat result; the kind does not follow links.
-void FillStatus(const struct stat& st, PathStatus& status) {
-    if (S_ISREG(st.st_mode))
-        status.kind = PathKind::File;
-    else if (S_ISDIR(st.st_mode))
-        status.kind = PathKind::Folder;
-    else if (S_ISLNK(st.st_mode))
-        status.kind = PathKind::SymLink;
-    else
-        status.kind = PathKind::Other;
-    status.size = status.kind == PathKind::File ? static_cast<std::int64_t>(st.st_size) : 0;
-    status.modifiedNs = ToNs(st.st_mtim);
-    status.accessedNs = ToNs(st.st_atim);
-    status.readOnly = (st.st_mode & S_IWUSR) == 0;
-    status.permissions = static_cast<std::uint32_t>(st.st_mode & 0777);
-    status.device = static_cast<std::uint64_t>(st.st_dev);
-    status.inode = static_cast<std::uint64_t>(st.st_ino);
-    status.links = static_cast<std::uint64_t>(st.st_nlink);
 }
 
 } // namespace
