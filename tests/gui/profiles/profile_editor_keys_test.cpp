@@ -69,7 +69,7 @@ TEST(ProfileEditorKeys, EnterMovesThroughEveryFieldOfThePageAndStopsOnApply) {
         {"sync", TBackupClass::bcSync,
          [](TfrmProfile& w) { Child<QCheckBox>(&w, "chkSkipLarge")->setChecked(true); },
          {"edtSyncTitle", "chkSyncAutoMode", "rbCompareTimeSize", "rbSyncDelRecycle", "chkSkipHidden", "chkSkipLarge",
-          "spnBigFileSize", "spnMassDeleteShare", "spnMassDeleteMinimum", "edtSyncDiskSource", "edtSyncDiskStorage", "btnApply"}},
+          "spnBigFileSize", "spnMassDeleteShare", "spnMassReplaceShare", "spnMassDeleteMinimum", "edtSyncDiskSource", "edtSyncDiskStorage", "btnApply"}},
         {"archive", TBackupClass::bcZip,
          [](TfrmProfile& w) { Child<QCheckBox>(&w, "chkUseVersion")->setChecked(true); },
          {"edtZipTitle", "edtZipFilename", "edtZipFolder", "edtZipPassword", "spnZipCompression", "chkZipVerify",
