@@ -21,7 +21,7 @@ LAYERS = [
     ["util"],
     ["ini"],
     ["lang"],
-    ["scripts", "scheduler", "settings"],
+    ["scripts", "scheduler", "settings", "history"],
     ["profiles", "update"],
     ["sync", "zip"],
     ["folderzip"],

@@ -12,6 +12,8 @@ packages=(
 )
 # A private session bus for the tests of "Show in Explorer" (the file manager's D-Bus interface).
 packages+=(dbus-daemon)
+# The run history (SQLite) and the program the tests open it with.
+packages+=(libsqlite3-dev sqlite3)
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows
 # and Wine to run the result (scripts/test-windows.sh).
 if [ "${1:-}" = "--windows" ]; then

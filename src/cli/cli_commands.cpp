@@ -2,28 +2,15 @@
 
 #include "app/app_context.h"
 #include "app/save_steps.h"
+#include "profiles/profile_texts.h"
 
 #include <QIODevice>
-
-namespace {
-
-QString KindName(TBackupClass kind) {
-    switch (kind) {
-    case TBackupClass::bcSync: return QStringLiteral("sync");
-    case TBackupClass::bcZip: return QStringLiteral("zip");
-    case TBackupClass::bcFolderZip: return QStringLiteral("folderzip");
-    case TBackupClass::bcNone: break;
-    }
-    return QStringLiteral("none");
-}
-
-} // namespace
 
 int CommandList(const TAppContext& context, QTextStream& out) {
     for (const QString& uid : context.DisplayOrderUIDs()) {
         const TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
         if (profile)
-            out << uid << '\t' << KindName(profile->Kind()) << '\t' << profile->Title() << '\n';
+            out << uid << '\t' << ProfileKindName(profile->Kind()) << '\t' << profile->Title() << '\n';
     }
     return kExitOk;
 }

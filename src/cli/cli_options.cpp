@@ -33,6 +33,8 @@ QString CliUsage() {
                           "       norvane-backup-cli [--data-dir DIR] find UID MASK\n"
                           "       norvane-backup-cli [--data-dir DIR] restore UID [--version N|YYYYMMDDhhmmss] [--to FOLDER]\n"
                           "                          [--existing skip|both|newer|replace] [--dry-run] [PATH...]\n"
+                          "       norvane-backup-cli [--data-dir DIR] history [UID] [--limit N] [--json]\n"
+                          "       norvane-backup-cli [--data-dir DIR] history --entries RUN-ID [--json]\n"
                           "       norvane-backup-cli -h|--help|--version\n"
                           "--entries prints status<TAB>path per entry; in the path \\\\, \\t, \\n, \\r and \\xHH\n"
                           "stand for a backslash, control characters and bytes that are not UTF-8.\n"
@@ -136,6 +138,43 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
         }
         if (uids.isEmpty()) {
             error = QStringLiteral("%1 takes at least one UID").arg(options.Command);
+            return std::nullopt;
+        }
+        options.Arguments = uids;
+    } else if (options.Command == QLatin1String("history")) {
+        QStringList uids;
+        for (int k = 0; k < options.Arguments.size(); ++k) {
+            const QString& argument = options.Arguments[k];
+            const bool takesValue = argument == QLatin1String("--limit") || argument == QLatin1String("--entries");
+            if (takesValue && k + 1 >= options.Arguments.size()) {
+                error = QStringLiteral("%1 needs a number").arg(argument);
+                return std::nullopt;
+            }
+            if (argument == QLatin1String("--json")) {
+                options.Json = true;
+            } else if (argument == QLatin1String("--limit")) {
+                bool ok = false;
+                options.HistoryLimit = options.Arguments[++k].toInt(&ok);
+                if (!ok || options.HistoryLimit <= 0) {
+                    error = QStringLiteral("--limit needs a positive number: %1").arg(options.Arguments[k]);
+                    return std::nullopt;
+                }
+            } else if (argument == QLatin1String("--entries")) {
+                bool ok = false;
+                options.EntriesOfRun = options.Arguments[++k].toLongLong(&ok);
+                if (!ok || options.EntriesOfRun <= 0) {
+                    error = QStringLiteral("--entries needs a run ID: %1").arg(options.Arguments[k]);
+                    return std::nullopt;
+                }
+            } else if (argument.startsWith(QLatin1String("--"))) {
+                error = QStringLiteral("unknown option for history: %1").arg(argument);
+                return std::nullopt;
+            } else {
+                uids << argument;
+            }
+        }
+        if (uids.size() > 1 || (options.EntriesOfRun > 0 && (!uids.isEmpty() || options.HistoryLimit > 0))) {
+            error = QStringLiteral("history takes at most one UID, or --entries RUN-ID alone");
             return std::nullopt;
         }
         options.Arguments = uids;

@@ -20,6 +20,10 @@ struct TCliOptions {
     bool ConfirmDeletions = false;
     // restore: its arguments.
     TRestoreCommandArgs Restore;
+    // history [UID] [--limit N] [--json] / history --entries RUN-ID [--json]
+    int HistoryLimit = 0; // 0: every run kept
+    bool Json = false;
+    qint64 EntriesOfRun = 0; // > 0: the entries of this run
 };
 
 // Empty with error set when the command line is not valid.

@@ -5,6 +5,7 @@
 #include "app/settings_loader.h"
 #include "cli/cli_changes.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_history.h"
 #include "cli/cli_options.h"
 #include "cli/cli_restore.h"
 #include "cli/cli_runs.h"
@@ -49,6 +50,13 @@ int main(int argc, char** argv) {
     TAppPaths paths = DefaultAppPaths(&portable);
     if (!options->DataDir.isEmpty())
         paths.DataFolder = QDir(options->DataDir).absolutePath() + QLatin1Char('/');
+    // The history is only read: no lock, no settings.
+    if (options->Command == QLatin1String("history")) {
+        const int status = CommandHistory(paths.DataFolder, *options, out, err);
+        out.flush();
+        err.flush();
+        return status;
+    }
     const bool runs = options->Command == QLatin1String("analyse") || options->Command == QLatin1String("run");
     const bool serve = options->Command == QLatin1String("serve");
     const bool onlyScan = options->Command == QLatin1String("analyse");
@@ -133,6 +141,9 @@ int main(int argc, char** argv) {
         return kExitRunError;
     }
 
+    // The holder of the folder records the runs it makes.
+    if (lock.IsTaken() && (runs || serve))
+        context.StartHistory();
     int status = kExitUsage;
     if (options->Command == QLatin1String("list"))
         status = CommandList(context, out);

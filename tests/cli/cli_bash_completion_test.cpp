@@ -56,8 +56,8 @@ TEST_F(CliBashCompletion, OffersCommandsOptionsFilesAndTheListedUids) {
     };
     const Case cases[] = {
         {{""},
-         {"--data-dir", "--help", "--version", "analyse", "delete", "export", "find", "import", "list", "restore", "run",
-          "serve", "versions"}},
+         {"--data-dir", "--help", "--version", "analyse", "delete", "export", "find", "history", "import", "list", "restore",
+          "run", "serve", "versions"}},
         {{"ex"}, {"export"}},
         {{"--data-dir", data, "d"}, {"delete"}},
         {{"--data-dir", data, "run", ""}, allUIDs},
@@ -77,6 +77,9 @@ TEST_F(CliBashCompletion, OffersCommandsOptionsFilesAndTheListedUids) {
         {{"--data-dir", data, "restore", "ZIP202401071200003333", "--existing", ""},
          {"both", "newer", "replace", "skip"}},
         {{"--data-dir", data, "restore", "ZIP202401071200003333", "--dry-run", "--t"}, {"--to"}},
+        {{"--data-dir", data, "history", "--"}, {"--entries", "--json", "--limit"}},
+        {{"--data-dir", data, "history", "Z"}, {"ZIP202401071200003333", "ZIP202401081200004444"}},
+        {{"--data-dir", data, "history", "--limit", ""}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.join(' ').toStdString());

@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "app/data_folder_lock.h"
+#include "app/run_history.h"
 #include "app/save_steps.h"
 #include "folderzip/folderzip_persistence.h"
 #include "folderzip/folderzip_task.h"
@@ -176,4 +177,11 @@ void TAppContext::RefreshAllProfileTexts() {
     }
     for (const auto& p : fProfiles)
         p->RepaintNode();
+}
+
+void TAppContext::StartHistory() {
+    if (fHistory)
+        fHistory->SetKeepDays(Options.HistoryDays);
+    else
+        fHistory = std::make_unique<TRunHistory>(*fEvents, fPaths.DataFolder, Options.HistoryDays);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 class TDataFolderLock;
+class TRunHistory;
 class TSaveSettings;
 class TSchedule;
 class TTaskQueue;
@@ -104,6 +105,12 @@ public:
     // A window that lets the user order its rows sets the order here; main thread.
     void SetDisplayOrder(QStringList uids) { fDisplayOrder = std::move(uids); }
 
+    // The holder of the data folder's lock keeps the run history: from this
+    // call on, every run that ends is stored (Options.HistoryDays read now).
+    void StartHistory();
+    // Null until StartHistory.
+    TRunHistory* History() const { return fHistory.get(); }
+
     void UpdateAllHaveCron();
     void RefreshAllProfileTexts();
 
@@ -116,6 +123,9 @@ private:
     TDataFolderLock* fDataFolderLock = nullptr;
     // Declared before every member that emits, so that it outlives them all.
     std::unique_ptr<TEngineEvents> fEvents;
+    // Declared after the events, which it listens to, and before the queue,
+    // whose last runs it must still hear of.
+    std::unique_ptr<TRunHistory> fHistory;
     TUnattendedAnswers fUnattended;
     IEngineQuestions* fQuestions = nullptr;
     std::optional<QStringList> fDisplayOrder;

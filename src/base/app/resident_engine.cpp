@@ -76,7 +76,7 @@ void TResidentEngine::RequestQuit() {
     });
 }
 
-void TResidentEngine::ExecuteCommandLine(const QString& text, std::function<void()> done) {
+void TResidentEngine::ExecuteCommandLine(const QString& text, std::function<void()> done, TRunStarter starter) {
     const TCommandLine command = ParseCommandLine(text);
     TTaskQueue& queue = fContext.TaskQueue();
     if (command.CloseAfterAll)
@@ -87,11 +87,11 @@ void TResidentEngine::ExecuteCommandLine(const QString& text, std::function<void
             done();
         return;
     }
-    auto queueProfiles = [this, uids = command.ProfileUIDs, done = std::move(done)] {
+    auto queueProfiles = [this, uids = command.ProfileUIDs, done = std::move(done), starter] {
         TTaskQueue& queue = fContext.TaskQueue();
         for (const QString& uid : uids)
             if (TLumo_BackupProfile* profile = fContext.FindProfileByUID(uid))
-                queue.RunTask(*profile, false, std::nullopt, TDeletionConsent::dcRefuse);
+                queue.RunTask(*profile, false, std::nullopt, TDeletionConsent::dcRefuse, starter);
         queue.DispatchTasks();
         if (done)
             done();
@@ -131,7 +131,8 @@ void TResidentEngine::HandleRequest(const std::shared_ptr<TInstanceRequest>& req
     }
     case kInstanceCommandLine: {
         const std::uint32_t answer = fHooks.ShowOrToggle ? 0 : kInstanceNoWindow;
-        ExecuteCommandLine(QString::fromUtf8(request->Record.Text), [request, answer] { request->Answer(answer); });
+        ExecuteCommandLine(QString::fromUtf8(request->Record.Text), [request, answer] { request->Answer(answer); },
+                           TRunStarter::rsInstance);
         return;
     }
     case kInstanceCliRuns: RunForTool(request); return;
@@ -172,7 +173,7 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
     }
     TTaskQueue& queue = fContext.TaskQueue();
     for (TLumo_BackupProfile* profile : profiles)
-        queue.RunTask(*profile, onlyScan, std::nullopt, consent);
+        queue.RunTask(*profile, onlyScan, std::nullopt, consent, TRunStarter::rsInstance);
     auto stopped = std::make_shared<bool>(false);
     // Profiles are found again by UID: one may be deleted while its run is waited for.
     QStringList uidList;

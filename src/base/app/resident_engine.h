@@ -2,6 +2,7 @@
 
 #include "app/instance_channel.h"
 #include "app/taskbar.h"
+#include "history/run_record.h"
 
 #include <QObject>
 #include <QString>
@@ -62,7 +63,9 @@ public:
 
     // The command handler: obeys the switches of a command text; done runs
     // when it has (for "/ABORTALL", once the stopped run has ended).
-    void ExecuteCommandLine(const QString& text, std::function<void()> done = {});
+    // starter: the program's own command line, or another instance's.
+    void ExecuteCommandLine(const QString& text, std::function<void()> done = {},
+                            TRunStarter starter = TRunStarter::rsCommandLine);
     // One request that came over the channel.
     void HandleRequest(const std::shared_ptr<TInstanceRequest>& request);
 

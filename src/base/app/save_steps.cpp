@@ -51,6 +51,13 @@ void ApplySaveRequest(IniDocument& ini, const TSaveTask& task, const TAppContext
         EraseProfile(ini, task.fUID, context);
     if (Is(type, {stZipFileversion, stFullProfile}))
         profile->Task().WriteRunRecords(ini);
-    if (Is(type, {stProfile, stFullProfile}))
+    if (Is(type, {stProfile, stFullProfile})) {
         profile->Task().WriteProfile(ini);
+        // Kind-independent, and only there when set.
+        const QString section = ProfileSettingsSection(task.fUID);
+        if (profile->WarnAfterDays() > 0)
+            ini.SetValue(section, QStringLiteral("WarnAfterDays"), QString::number(profile->WarnAfterDays()));
+        else
+            ini.DeleteKey(section, QStringLiteral("WarnAfterDays"));
+    }
 }

@@ -3,8 +3,11 @@
 #include "profiles/engine_events.h"
 #include "profiles/engine_services.h"
 #include "profiles/task_queue.h"
+#include "profiles/task_texts.h"
 #include "scheduler/schedule.h"
 #include "settings/save_settings.h"
+
+#include <algorithm>
 
 TLumo_BackupProfile::TLumo_BackupProfile(TEngineServices& context, TBackupClass kind, const QString& uid,
                                          std::unique_ptr<ITaskObject> task)
@@ -40,7 +43,23 @@ void TLumo_BackupProfile::SetFullValues() {
     if (task.LastError() != TLumo_Error::feNone)
         fValues.txtStatus += QStringLiteral(". ") + task.LastErrorText();
     fValues.txtLastSync = task.RowResultText(fStatus);
+    if (fValues.iOverdueDays > 0)
+        fValues.txtLastSync += QStringLiteral(" \u2014 ") + OverdueRowText(fValues.iOverdueDays);
     SetProgress();
+}
+
+void TLumo_BackupProfile::SetWarnAfterDays(int days, bool nNeedSave) {
+    fWarnAfterDays = std::clamp(days, 0, kMaxWarnAfterDays);
+    if (nNeedSave)
+        fContext.Saver().AddNewTask(TSaveSetType::stProfile, UID());
+}
+
+void TLumo_BackupProfile::SetOverdueDays(int days) {
+    if (days == fValues.iOverdueDays)
+        return;
+    fValues.iOverdueDays = days;
+    SetFullValues();
+    RepaintNode();
 }
 
 void TLumo_BackupProfile::SetProgress() {
@@ -75,7 +94,7 @@ void TLumo_BackupProfile::AbortTask() { fContext.TaskQueue().AbortTask(*this); }
 
 void TLumo_BackupProfile::OnCronAction() {
     // Nobody watches a scheduled run: it never stops to ask.
-    fContext.TaskQueue().RunTask(*this, false, std::nullopt, TDeletionConsent::dcRefuse);
+    fContext.TaskQueue().RunTask(*this, false, std::nullopt, TDeletionConsent::dcRefuse, fContext.ScheduledRunStarter);
     UpdateHaveCron();
     fContext.Saver().AddNewTask(TSaveSetType::stCrone);
 }

@@ -58,6 +58,17 @@ public:
     void RunTask(bool nOnlyScan, const std::optional<QStringList>& nList = std::nullopt);
     void AbortTask();
 
+    // "Warn when there has been no successful run for N days": 0 (the
+    // default) is off. Stored as the key WarnAfterDays of the profile's
+    // settings section, only when set.
+    static constexpr int kMaxWarnAfterDays = 3650;
+    int WarnAfterDays() const { return fWarnAfterDays; }
+    void SetWarnAfterDays(int days, bool nNeedSave);
+    // Days since the last success while longer than WarnAfterDays, else 0;
+    // shown on the row (set by whoever watches the history).
+    int OverdueDays() const { return fValues.iOverdueDays; }
+    void SetOverdueDays(int days);
+
     void SetFullValues();
     void SetProgress();
     void RepaintNode();
@@ -84,6 +95,7 @@ private:
     TTaskStatus fStatus = TTaskStatus::tsNone;
     TGL_Profile fValues;
     TBackupClass fIsType;
+    int fWarnAfterDays = 0;
     TLumo_ScriptList fScriptList_Before;
     TLumo_ScriptList fScriptList_After;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/run_record.h"
 #include "profiles/profile_uid.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ public:
     // read whole at start, so what was read is only shown (a cut value could
     // name another folder). Main thread.
     QString RunsRefused;
+    // Who the history names as the starter of a scheduled run: the schedule,
+    // or serve when the headless tool is the resident program. Main thread.
+    TRunStarter ScheduledRunStarter = TRunStarter::rsSchedule;
 
     // Tests only: called on the worker with the files of each finished
     // temporary archive before it is read back and put in place, to damage

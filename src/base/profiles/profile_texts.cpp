@@ -65,3 +65,13 @@ QString ErrorText(const QString& format, TLumo_Error error) {
     const QString message = LngText(ErrorKey(error));
     return at < 0 ? text : text.replace(at, 2, message);
 }
+
+QString ProfileKindName(TBackupClass kind) {
+    switch (kind) {
+    case TBackupClass::bcSync: return QStringLiteral("sync");
+    case TBackupClass::bcZip: return QStringLiteral("zip");
+    case TBackupClass::bcFolderZip: return QStringLiteral("folderzip");
+    case TBackupClass::bcNone: break;
+    }
+    return QStringLiteral("none");
+}

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "history/run_record.h"
 #include "profiles/enums.h"
 
 #include <QHash>
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 
@@ -29,7 +31,7 @@ enum class TDeletionConsent { dcAsk, dcRefuse, dcGiven };
 class TBackupTask {
 public:
     TBackupTask(TTaskQueue& queue, TLumo_BackupProfile& profile, bool onlyScan, std::optional<QStringList> list,
-                TDeletionConsent consent = TDeletionConsent::dcAsk);
+                TDeletionConsent consent = TDeletionConsent::dcAsk, TRunStarter starter = TRunStarter::rsUser);
     ~TBackupTask();
 
     TLumo_BackupProfile& Profile() const { return *fBackup; }
@@ -37,6 +39,7 @@ public:
     bool OnlyScan() const { return fOnlyScan; }
     const std::optional<QStringList>& List() const { return fList; }
     TDeletionConsent DeletionConsent() const { return fDeletionConsent; }
+    TRunStarter Starter() const { return fStarter; }
     bool AbortRequested() const { return fAbortTask; }
     TEngineThread* Thread() const { return fThread.get(); }
 
@@ -59,6 +62,8 @@ private:
     bool fOnlyScan;
     std::optional<QStringList> fList;
     TDeletionConsent fDeletionConsent;
+    TRunStarter fStarter;
+    QDateTime fStarted; // when its worker was made, UTC
 };
 
 // Starts the run of the first entry: makes the worker, hands it to the entry
@@ -75,8 +80,9 @@ public:
     void SetEngineStart(TBackupClass kind, TEngineStart start);
 
     // Queues a run of the profile unless it is queued or running already.
+    // A run refused because the settings could not be read whole is recorded as refused.
     void RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList = std::nullopt,
-                 TDeletionConsent consent = TDeletionConsent::dcAsk);
+                 TDeletionConsent consent = TDeletionConsent::dcAsk, TRunStarter starter = TRunStarter::rsUser);
     // Stops the profile's running run or takes its queued runs out.
     void AbortTask(TLumo_BackupProfile& profile);
     // Stops everything: the queue is discarded and the running run stopped.
@@ -118,6 +124,9 @@ private:
     void ResetQueuedProfile(TLumo_BackupProfile& profile);
     void RemoveTasksOf(const TLumo_BackupProfile& profile);
     void DispatchNext();
+    // The record of a run that has ended (or was refused), told to the subscribers.
+    void PublishRunEnded(const TBackupTask& task, const TEngineThread* thread);
+    QDateTime ClockNow() const;
     // Tells the subscribers when whether a run is under way or the number of runs changed.
     void PublishState();
 

@@ -3,6 +3,7 @@
 #include "ini/ini_fields.h"
 #include "ini/ini_values.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -36,6 +37,9 @@ const TMainFields& MainFields() {
 void LoadMainSection(const IniDocument& ini, TGlobalOptions& options, QStringList& positions) {
     try {
         MainFields().Read(ini, kMainSection, options);
+        // Read, never written: a value the user puts into the file by hand.
+        options.HistoryDays =
+            std::clamp(IniReadInteger(ini, kMainSection, QStringLiteral("HistoryDays"), 0), 0, 36500);
         positions = UnpackList(IniReadString(ini, kMainSection, QStringLiteral("Positions")));
     } catch (const EConvertError&) {
         // The rest keeps its defaults; nothing is reported.

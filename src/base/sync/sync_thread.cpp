@@ -384,6 +384,50 @@ void TSyncThread::NumberAndListEntries() {
     rows.insert(rows.end(), fSourceList.begin(), fSourceList.end());
     rows.insert(rows.end(), fStorageList.begin(), fStorageList.end());
     fBatch->AddResults(fListings, std::move(rows));
+    RecordChanges();
+}
+
+void TSyncThread::RecordChanges() {
+    TRunTally& tally = Tally();
+    const std::size_t total = fSourceList.size() + fStorageList.size();
+    const std::size_t kept = std::min<std::size_t>(total, TRunTally::kChangesKept);
+    tally.Changes.reserve(kept);
+    // Entries are numbered source side first, as they were listed: change i is entry Id i + 1.
+    for (const TRunList* list : {&fSourceList, &fStorageList})
+        for (const TRunEntry& entry : *list) {
+            if (tally.Changes.size() >= kept)
+                break;
+            TRunChange change;
+            change.Kind = entry.StorageSide                                ? TChangeKind::ckDelete
+                          : entry.Status() == TLumo_FileStatus::flsModified ? TChangeKind::ckModified
+                                                                             : TChangeKind::ckNew;
+            const std::string path = PathToNative(FullPathOf(entry));
+            change.Path = QByteArray(path.data(), static_cast<qsizetype>(path.size()));
+            tally.Changes.push_back(std::move(change));
+        }
+    tally.ChangesNotKept = static_cast<qint64>(total - kept);
+}
+
+void TSyncThread::SettleChanges() {
+    TRunTally& tally = Tally();
+    // An analysis, or a run held back, changed nothing: every entry stays planned.
+    if (fOnlyScan || fHeldBack)
+        return;
+    for (TRunChange& change : tally.Changes)
+        change.Outcome = TChangeOutcome::coDone;
+    // What is still listed was not done: it failed, or the stop came first.
+    for (const TRunList* list : {&fSourceList, &fStorageList})
+        for (const TRunEntry& entry : *list) {
+            if (entry.Done)
+                continue;
+            if (entry.Error) {
+                ++tally.LeftOutFiles;
+                const TPairScan& scan = (*fListings)[entry.Scan];
+                tally.LeftOutBytes += (entry.StorageSide ? scan.storage : scan.source).Entries[entry.Entry].Size;
+            }
+            if (entry.Id >= 1 && entry.Id <= tally.Changes.size())
+                tally.Changes[entry.Id - 1].Outcome = entry.Error ? TChangeOutcome::coFailed : TChangeOutcome::coPlanned;
+        }
 }
 
 QString TSyncThread::FullPathOf(const TRunEntry& entry) const {
@@ -401,9 +445,20 @@ void TSyncThread::CountCopied(qint64 bytesInFile) {
     Meter().SetPart({fFilesCopied, fFilesToCopy, task.fResultAllNewCopied + bytesInFile, task.fResultAllNewFilesSize});
 }
 
-void TSyncThread::DropDone(TRunEntry& entry) {
+void TSyncThread::DropDone(TRunEntry& entry, bool changed) {
     fBatch->RemoveRow(entry);
     entry.Done = true;
+    if (!changed)
+        return;
+    TRunTally& tally = Tally();
+    const TPairScan& scan = (*fListings)[entry.Scan];
+    if (entry.StorageSide) {
+        ++tally.DeletedFiles;
+        tally.DeletedBytes += scan.storage.Entries[entry.Entry].Size;
+    } else {
+        ++tally.CopiedFiles;
+        tally.CopiedBytes += scan.source.Entries[entry.Entry].Size;
+    }
 }
 
 void TSyncThread::CopyPhase() {
@@ -608,7 +663,7 @@ void TSyncThread::DeletionPhase() {
     if (!fWritten.empty()) {
         for (TRunEntry& entry : fStorageList)
             if (fWritten.Contains(FullPathOf(entry)))
-                DropDone(entry);
+                DropDone(entry, false);
         std::erase_if(fStorageList, [](const TRunEntry& entry) { return entry.Done; });
     }
     if (fSyncThread.fDelToRecycle)
@@ -686,6 +741,8 @@ void TSyncThread::EndOfRun() {
     }
     if (!fProblems.isEmpty())
         RunOnMainThread([this, detail = fProblems.join(QStringLiteral("; "))] { fTask.fLastErrorDetail = detail; });
+    if (fListings)
+        SettleChanges();
     // Only the findings go: AbortTask may still reach the scanner during the
     // after-scripts, so the scanner itself lives as long as this worker.
     fMegaScan->CleanResult();

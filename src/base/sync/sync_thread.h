@@ -72,8 +72,14 @@ private:
     void EndOfRun();
     void EndRoutine();
     bool Aborted() const { return fAbortIt.load(std::memory_order_relaxed); }
-    // Takes a done entry's row out of the result list and marks it done.
-    void DropDone(TRunEntry& entry);
+    // Takes a done entry's row out of the result list and marks it done;
+    // counted as copied or deleted unless the run did nothing to it.
+    void DropDone(TRunEntry& entry, bool changed = true);
+    // The history's view of the run: the first entries the analysis found
+    // (kind and full path), then at the end what became of them and what
+    // the run left out.
+    void RecordChanges();
+    void SettleChanges();
     // Keeps the cause of a failed copy for the run's error text; after the
     // first few the rest are left to the rows, which stay listed with their error.
     void NoteCopyProblem(const QString& why);

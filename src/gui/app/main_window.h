@@ -114,6 +114,8 @@ private:
     void CmdStop();
     void CmdShowResult();
     void CmdRestore();
+    // The run history: the selected profile's from the row menu, all from the tray.
+    void CmdHistory(bool allProfiles);
     void CmdEdit();
     void CmdScript();
     void CmdDelete();
@@ -159,6 +161,8 @@ private:
     QAction* miStopTask = nullptr;
     QAction* miShowResult = nullptr;
     QAction* miRestore = nullptr;
+    QAction* miHistory = nullptr;
+    QAction* miTrayHistory = nullptr;
     QAction* miEdit = nullptr;
     QAction* miScript = nullptr;
     QAction* miDelete = nullptr;

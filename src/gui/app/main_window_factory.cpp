@@ -4,6 +4,7 @@
 #include "gui/app/result_windows.h"
 #include "gui/app/tray_icon.h"
 #include "gui/restore/restore_windows.h"
+#include "gui/history/history_windows.h"
 #include "gui/update/update_window_side.h"
 
 #include "app/command_line.h"
@@ -31,6 +32,7 @@ std::unique_ptr<TfrmMain> BuildMainWindow(TAppContext& context, const TMainWindo
     InstallUpdateHooks(*window, context);
     InstallResultWindows(*window, context);
     InstallRestoreWindows(*window, context);
+    InstallHistoryWindow(*window, context);
     return window;
 }
 

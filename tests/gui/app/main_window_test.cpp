@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, RowMenuEnablingFollowsTheFirstSelectedProfile) {
     const QString folderZip = AddFolderZip("Folder zip");
     OpenWindow();
     EXPECT_EQ(ItemNames(window->RowMenu()), (QStringList{"miRunTask", "miAnalysis", "miStopTask", "-", "miShowResult",
-                                                         "miRestore", "-", "miEdit", "miScript", "-", "miDelete",
+                                                         "miRestore", "miHistory", "-", "miEdit", "miScript", "-", "miDelete",
                                                          "-", "miCopyUID"}));
     EXPECT_EQ(ItemNames(window->RowMenuMulti()), (QStringList{"miRunTask", "miStopTask", "-", "miDelete"}));
     EXPECT_EQ(window->RowMenu()->defaultAction()->objectName(), "miRunTask");
@@ -183,12 +183,12 @@ TEST_F(MainWindowTest, RowMenuEnablingFollowsTheFirstSelectedProfile) {
     };
     const std::vector<Case> cases = {
         // A restore is offered for every profile; a busy one refuses it when asked.
-        {idleSync, {"miRunTask", "miAnalysis", "miShowResult", "miRestore", "miEdit", "miScript", "miDelete", "miCopyUID"}},
+        {idleSync, {"miRunTask", "miAnalysis", "miShowResult", "miRestore", "miHistory", "miEdit", "miScript", "miDelete", "miCopyUID"}},
         {folderZip,
-         {"miRunTask", "miAnalysis", "miShowResult", "miRestore", "miEdit", "miScript", "miDelete", "miCopyUID"}},
-        {zip, {"miRunTask", "miRestore", "miEdit", "miScript", "miDelete", "miCopyUID"}},
-        {queued, {"miAnalysis", "miStopTask", "miShowResult", "miRestore", "miCopyUID"}},
-        {running, {"miAnalysis", "miStopTask", "miShowResult", "miRestore", "miCopyUID"}},
+         {"miRunTask", "miAnalysis", "miShowResult", "miRestore", "miHistory", "miEdit", "miScript", "miDelete", "miCopyUID"}},
+        {zip, {"miRunTask", "miRestore", "miHistory", "miEdit", "miScript", "miDelete", "miCopyUID"}},
+        {queued, {"miAnalysis", "miStopTask", "miShowResult", "miRestore", "miHistory", "miCopyUID"}},
+        {running, {"miAnalysis", "miStopTask", "miShowResult", "miRestore", "miHistory", "miCopyUID"}},
     };
     for (const Case& c : cases) {
         ClickRow(c.uid);
