@@ -25,7 +25,7 @@ QString CliUsage() {
     return QStringLiteral("usage: norvane-backup-cli [--data-dir DIR] list\n"
                           "       norvane-backup-cli [--data-dir DIR] export UID\n"
                           "       norvane-backup-cli [--data-dir DIR] analyse [--entries] UID...\n"
-                          "       norvane-backup-cli [--data-dir DIR] run [--confirm-deletions] UID...\n"
+                          "       norvane-backup-cli [--data-dir DIR] run [--confirm-deletions] [--new-target] UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] import FILE|-\n"
                           "       norvane-backup-cli [--data-dir DIR] delete UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] serve\n"
@@ -39,7 +39,10 @@ QString CliUsage() {
                           "--entries prints status<TAB>path per entry; in the path \\\\, \\t, \\n, \\r and \\xHH\n"
                           "stand for a backslash, control characters and bytes that are not UTF-8.\n"
                           "--confirm-deletions lets a sync run delete most of a storage folder, where it\n"
-                          "would otherwise stop before changing anything and end with status 1.\n");
+                          "would otherwise stop before changing anything and end with status 1.\n"
+                          "--new-target lets a run use storage folders it does not recognise as the\n"
+                          "backup's own (missing, without its marker, another profile's, on another\n"
+                          "drive), making and marking them; without it such a run stops first.\n");
 }
 
 std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& error) {
@@ -129,6 +132,8 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
                 options.Entries = true;
             } else if (!analyse && argument == QLatin1String("--confirm-deletions")) {
                 options.ConfirmDeletions = true;
+            } else if (!analyse && argument == QLatin1String("--new-target")) {
+                options.NewTarget = true;
             } else if (argument.startsWith(QLatin1String("--"))) {
                 error = QStringLiteral("unknown option for %1: %2").arg(options.Command, argument);
                 return std::nullopt;

@@ -24,6 +24,9 @@ struct TCliOptions {
     int HistoryLimit = 0; // 0: every run kept
     bool Json = false;
     qint64 EntriesOfRun = 0; // > 0: the entries of this run
+    // run --new-target: storage folders the runs do not recognise (missing,
+    // unmarked, another profile's, on another drive) are taken as their new place.
+    bool NewTarget = false;
 };
 
 // Empty with error set when the command line is not valid.

@@ -5,6 +5,8 @@
 #include "app/run_history.h"
 #include "app/run_report.h"
 #include "history/history_writer.h"
+#include "app/run_wake_lock.h"
+#include "app/system_power.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_progress.h"
 #include "profiles/profile_texts.h"
@@ -20,7 +22,7 @@
 #include <optional>
 
 int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bool entries, bool confirmDeletions,
-                const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
+                bool newTarget, const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
     std::vector<TLumo_BackupProfile*> profiles;
     for (const QString& uid : uids) {
         TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
@@ -37,11 +39,14 @@ int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bo
                          [&err](const QString& text) { err << "norvane-backup-cli: " << text << '\n'; });
         alerts.emplace(context, TRunAlerts::THooks{{}, {}, false});
     }
+    // The computer stays awake while the runs go on.
+    TSystemPower power;
+    const TRunWakeLock wakeLock(context, power);
     TTaskQueue& queue = context.TaskQueue();
     for (TLumo_BackupProfile* profile : profiles)
         queue.RunTask(*profile, onlyScan, std::nullopt,
                       confirmDeletions ? TDeletionConsent::dcGiven : TDeletionConsent::dcRefuse,
-                      TRunStarter::rsCommandLine);
+                      TRunStarter::rsCommandLine, newTarget);
 
     // An event loop rather than a polling wait: the worker's synchronous calls
     // are served the moment they arrive, which a run of many small files needs.

@@ -65,11 +65,12 @@ int CommandServe(TAppContext& context, const std::atomic<bool>& stopRequested, Q
 }
 
 int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlyScan, bool entries, bool confirmDeletions,
-                const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
+                bool newTarget, const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
     QJsonObject ask;
     ask.insert(QStringLiteral("onlyScan"), onlyScan);
     ask.insert(QStringLiteral("entries"), entries);
     ask.insert(QStringLiteral("confirmDeletions"), confirmDeletions);
+    ask.insert(QStringLiteral("newTarget"), newTarget);
     ask.insert(QStringLiteral("uids"), QJsonArray::fromStringList(uids));
     // Progress lines only for a terminal: on a pipe the final texts stand alone.
     TTerminalLines progress;

@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
                     : deleting ? ForwardDelete(paths.DataFolder, options->Arguments, out, err)
                     : restoring ? ForwardRestore(paths.DataFolder, options->Restore, stopSignals->Requested(), out, err)
                                : ForwardRuns(paths.DataFolder, options->Arguments, onlyScan, options->Entries,
-                                             options->ConfirmDeletions, stopSignals->Requested(), out, err);
+                                             options->ConfirmDeletions, options->NewTarget, stopSignals->Requested(),
+                                             out, err);
                 out.flush();
                 err.flush();
                 return status;
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
         status = CommandExport(context, options->Arguments.first(), out, err);
     else if (runs)
         status = CommandRuns(context, options->Arguments, onlyScan, options->Entries, options->ConfirmDeletions,
-                             stopSignals->Requested(), out, err);
+                             options->NewTarget, stopSignals->Requested(), out, err);
     else if (importing)
         status = CommandImport(context, importFile, options->Arguments.first(), out, err);
     else if (deleting)

@@ -63,7 +63,8 @@ TEST_F(CliBashCompletion, OffersCommandsOptionsFilesAndTheListedUids) {
         {{"--data-dir", data, "run", ""}, allUIDs},
         {{"--data-dir=" + data, "delete", "ZIP"}, {"ZIP202401071200003333", "ZIP202401081200004444"}},
         {{"--data-dir", data, "analyse", "SNK202401051200001111", "--"}, {"--entries"}},
-        {{"--data-dir", data, "run", "-"}, {"--confirm-deletions"}},
+        {{"--data-dir", data, "run", "-"}, {"--confirm-deletions", "--new-target"}},
+        {{"--data-dir", data, "run", "--n"}, {"--new-target"}},
         {{"--data-dir", data, "delete", "-"}, {}},
         {{"--data-dir", data, "export", "F"}, {"FZP202401091200005555"}},
         // export takes one UID only.

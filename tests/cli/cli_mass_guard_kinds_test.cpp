@@ -6,6 +6,7 @@
 // unchanged; analyse says so with status 1; --confirm-deletions goes on.
 
 #include "cli_sandbox.h"
+#include "tree_check.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -42,9 +43,7 @@ protected:
     CliOutcome Cli(const QStringList& command) const { return RunCliApart(sandbox, command); }
     // The storage is an exact copy of the source (diff -r, a tool nobody here wrote).
     bool SameTree(const QString& source, const QString& storage) const {
-        QProcess diff;
-        diff.start("diff", {"-r", sandbox.file(source), sandbox.file(storage)});
-        return diff.waitForFinished(60000) && diff.exitCode() == 0;
+        return TreeDifference(sandbox.file(source), sandbox.file(storage)).isEmpty();
     }
 
     TestSandbox sandbox;

@@ -4,6 +4,7 @@
 // through GNU find.
 
 #include "cli_sandbox.h"
+#include "storage_marker_file.h"
 
 #include "util/scramble.h"
 
@@ -40,11 +41,14 @@ Tool RunTool(const QString& program, const QStringList& args) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-// Every entry below folder: path, type, mode, and the time of files, by GNU find.
+// Every entry below folder but a storage folder's marker: path, type, mode,
+// and the time of files, by GNU find.
 QString Listing(const QString& folder) {
-    const Tool find = RunTool("find", {folder, "-mindepth", "1", "-printf", "%P\t%y\t%m\t%Y\n"});
+    const QStringList unmarked{"-mindepth", "1", "!", "-name", kStorageMarkerFile};
+    const Tool find = RunTool("find", QStringList{folder} + unmarked + QStringList{"-printf", "%P\t%y\t%m\t%Y\n"});
     QStringList lines = find.out.split('\n', Qt::SkipEmptyParts);
-    const Tool times = RunTool("find", {folder, "-mindepth", "1", "-type", "f", "-printf", "%P\t%T@\n"});
+    const Tool times =
+        RunTool("find", QStringList{folder} + unmarked + QStringList{"-type", "f", "-printf", "%P\t%T@\n"});
     lines += times.out.split('\n', Qt::SkipEmptyParts);
     lines.sort();
     return lines.join('\n');
@@ -52,7 +56,7 @@ QString Listing(const QString& folder) {
 
 // diff -r finds the same content, and the listings the same modes and times.
 void ExpectSameTree(const QString& expected, const QString& restored) {
-    const Tool diff = RunTool("diff", {"-r", "--no-dereference", expected, restored});
+    const Tool diff = RunTool("diff", {"-r", "--no-dereference", "-x", kStorageMarkerFile, expected, restored});
     EXPECT_EQ(diff.status, 0) << diff.out.toStdString() << diff.err.toStdString();
     EXPECT_EQ(Listing(restored), Listing(expected));
 }
@@ -215,6 +219,8 @@ TEST_F(CliRestoreSync, AStorageFolderComesBackWithItsLinks) {
     // What the storage folder holds comes back as it is there; its content is the source's.
     ExpectSameTree(sandbox.file("dst"), sandbox.file("back"));
     EXPECT_EQ(RunTool("diff", {"-r", "--no-dereference", sandbox.file("src"), sandbox.file("back")}).status, 0);
+    // The storage folder's own marker stays there: the restored tree is no storage folder.
+    EXPECT_FALSE(QFileInfo::exists(sandbox.file("back/") + kStorageMarkerFile));
 }
 
 TEST_F(CliRestoreSync, AFileARunMovedToTheTrashIsFoundAndComesBack) {

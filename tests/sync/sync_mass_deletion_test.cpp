@@ -3,6 +3,7 @@
 // its minimum count, changes nothing until someone confirms it.
 
 #include "sync_run_support.h"
+#include "scripted_answers.h"
 
 #include "app/save_steps.h"
 #include "app/settings_loader.h"
@@ -15,19 +16,6 @@
 #include "sync/sync_persistence.h"
 
 namespace {
-
-// Answers like a person at the window would, and keeps what was asked.
-class ScriptedAnswers : public IEngineQuestions {
-public:
-    bool SomeoneAnswers() const override { return present; }
-    bool AskYesNo(const TEngineQuestion& question) override {
-        asked.push_back(question);
-        return answer;
-    }
-    bool present = true;
-    bool answer = false;
-    std::vector<TEngineQuestion> asked;
-};
 
 class SyncMassDeletionTest : public SyncRunTest {
 protected:

@@ -14,6 +14,7 @@
 #include "sync/sync_persistence.h"
 #include "sync/sync_thread.h"
 #include "zip/zip_persistence.h"
+#include "zip/zip_task.h"
 #include "zip/zip_thread.h"
 
 #include <QSet>
@@ -51,6 +52,19 @@ TAppContext::TAppContext(TAppPaths paths) : fPaths(std::move(paths)), fEvents(st
     hooks.StartProfile = [this](const QString& uid) {
         if (TLumo_BackupProfile* profile = FindProfileByUID(uid))
             profile->OnCronAction();
+    };
+    hooks.StorageFolders = [this](const QString& uid) {
+        QStringList folders;
+        if (const TLumo_BackupProfile* profile = FindProfileByUID(uid)) {
+            if (const TLumo_Sync* sync = profile->Sync())
+                for (const TSyncElement& pair : sync->ElementList())
+                    folders << pair.StorageFolder();
+            if (const TLumo_Zip* zip = profile->Zip())
+                folders << zip->Folder();
+            if (const TLumo_FolderZip* folderZip = profile->FolderZip())
+                folders << folderZip->StorageFolder();
+        }
+        return folders;
     };
     fSchedule = std::make_unique<TSchedule>(std::move(hooks));
     TSaveHooks saveHooks;

@@ -3,6 +3,9 @@
 #include "app/app_context.h"
 #include "app/command_line.h"
 #include "app/restore_commands.h"
+#include "app/drive_events.h"
+#include "app/run_wake_lock.h"
+#include "app/system_power.h"
 #include "app/run_progress_board.h"
 #include "app/run_report.h"
 #include "app/tool_commands.h"
@@ -40,6 +43,7 @@ TResidentEngine::TResidentEngine(TAppContext& context, TResidentHooks hooks)
 }
 
 TResidentEngine::~TResidentEngine() {
+    fContext.OnBattery = nullptr;
     fServer.Close();
     fContext.TaskQueue().OnCloseAfterAll = nullptr;
     if (TLumo_Crone* entry = fDayRestart->Entry())
@@ -55,6 +59,18 @@ void TResidentEngine::StartAfterLoading() {
     if (fContext.RunsRefused.isEmpty())
         schedule.ArmAll(true);
     fDayRestart->CreateDayRestartCron();
+    fPower = std::make_unique<TSystemPower>();
+    connect(fPower.get(), &TSystemPower::resumed, this, [this] {
+        if (!fShutDown)
+            fContext.Schedule().Resume();
+    });
+    fWakeLock = std::make_unique<TRunWakeLock>(fContext, *fPower);
+    fContext.OnBattery = [power = fPower.get()] { return power->OnBattery(); };
+    fDrives = std::make_unique<TDriveEvents>();
+    connect(fDrives.get(), &TDriveEvents::mounted, this, [this](const QString& mountPoint) {
+        if (!fShutDown && fContext.RunsRefused.isEmpty())
+            fContext.Schedule().DriveMounted(mountPoint);
+    });
     fContext.UpdateAllHaveCron();
     ApplyTaskPriority();
 }
@@ -156,6 +172,7 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
     const TDeletionConsent consent = ask.value(QStringLiteral("confirmDeletions")).toBool()
                                          ? TDeletionConsent::dcGiven
                                          : TDeletionConsent::dcRefuse;
+    const bool newTarget = ask.value(QStringLiteral("newTarget")).toBool();
     std::vector<TLumo_BackupProfile*> profiles;
     const QJsonArray uids = ask.value(QStringLiteral("uids")).toArray();
     for (const QJsonValue& value : uids) {
@@ -173,7 +190,7 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
     }
     TTaskQueue& queue = fContext.TaskQueue();
     for (TLumo_BackupProfile* profile : profiles)
-        queue.RunTask(*profile, onlyScan, std::nullopt, consent, TRunStarter::rsInstance);
+        queue.RunTask(*profile, onlyScan, std::nullopt, consent, TRunStarter::rsInstance, newTarget);
     auto stopped = std::make_shared<bool>(false);
     // Profiles are found again by UID: one may be deleted while its run is waited for.
     QStringList uidList;

@@ -16,6 +16,9 @@ class TRestoreCommand;
 
 class TAppContext;
 class TDayRestart;
+class TDriveEvents;
+class TRunWakeLock;
+class TSystemPower;
 struct TCommandLine;
 
 // What the resident engine asks of the windows, or of their absence in the
@@ -87,6 +90,8 @@ public:
     void Shutdown();
 
     TDayRestart& DayRestart() { return *fDayRestart; }
+    // The system's power events and drives (made by StartAfterLoading).
+    TSystemPower* SystemPower() const { return fPower.get(); }
 
 private:
     void RunForTool(const std::shared_ptr<TInstanceRequest>& request);
@@ -103,6 +108,11 @@ private:
     TAppContext& fContext;
     TResidentHooks fHooks;
     std::unique_ptr<TDayRestart> fDayRestart;
+    // A wake-up rechecks the schedule; a mounted drive starts the profiles
+    // that wait for it; a run keeps the computer awake.
+    std::unique_ptr<TSystemPower> fPower;
+    std::unique_ptr<TDriveEvents> fDrives;
+    std::unique_ptr<TRunWakeLock> fWakeLock;
     TInstanceServer fServer;
     bool fMainFormHidden = true;
     bool fShutDown = false;

@@ -59,5 +59,11 @@ void ApplySaveRequest(IniDocument& ini, const TSaveTask& task, const TAppContext
             ini.SetValue(section, QStringLiteral("WarnAfterDays"), QString::number(profile->WarnAfterDays()));
         else
             ini.DeleteKey(section, QStringLiteral("WarnAfterDays"));
+        IniWriteLines(ini, ProfileMarkedStorageSection(task.fUID), profile->MarkedStorage());
+        // Written only when set, so the sections of other profiles stay as they were.
+        if (profile->SkipOnBattery())
+            ini.SetValue(section, kProfileSkipOnBatteryKey, QStringLiteral("1"));
+        else
+            ini.DeleteKey(section, kProfileSkipOnBatteryKey);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "folderzip/folderzip_persistence.h"
+#include "ini/ini_lists.h"
 #include "ini/ini_values.h"
 #include "lang/language_choice.h"
 #include "scheduler/cron_persistence.h"
@@ -66,6 +67,11 @@ QString LoadAllSettings(TAppContext& context) {
     if (read.state == TSettingsFileRead::State::Failed)
         context.SetSettingsUnreadable(read.error);
     context.ProfileKinds().LoadAll(ini, context);
+    for (const auto& profile : context.Profiles()) {
+        profile->SetMarkedStorage(IniReadLines(ini, ProfileMarkedStorageSection(profile->UID())), false);
+        profile->SetSkipOnBattery(
+            IniReadBool(ini, ProfileSettingsSection(profile->UID()), kProfileSkipOnBatteryKey, false), false);
+    }
     LoadScripts(context, ini);
     LoadWarnAfterDays(context, ini);
     if (LoadCrons(context.Schedule(), ini))

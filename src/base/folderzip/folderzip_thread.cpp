@@ -9,6 +9,7 @@
 #include "os/dir_listing.h"
 #include "os/file_ops.h"
 #include "profiles/backup_profile.h"
+#include "profiles/storage_marker.h"
 #include "settings/save_settings.h"
 #include "sync/sync_analysis.h"
 #include "util/drives.h"
@@ -133,6 +134,8 @@ void TFolderZipThread::Execute() {
             RemoveVanished(outcome, toRemove);
             if (fSettings.CleanFolder && !Aborted() && outcome.Error != TLumo_Error::feFolderCreate)
                 CleanStorage(outcome);
+            if (!Aborted())
+                StorageGate().MarkAfterRun(outcome.Details);
         }
     }
     Finish(outcome);
@@ -172,7 +175,8 @@ bool TFolderZipThread::ResolveFolders(TRunOutcome& outcome) {
         outcome.Fail(TLumo_Error::feOverlappingFolders, Quoted(source) + QStringLiteral(" / ") + Quoted(storage));
         return false;
     }
-    return true;
+    return StorageGate().Admit({{fSettings.StorageFolder, storage}}, fOnlyScan, fFolderZipThread.fAbortZip,
+                               outcome.Error, outcome.Details);
 }
 
 void TFolderZipThread::ScanAndPlan(TRunOutcome& outcome, std::vector<TArchiveJob>& toArchive,
@@ -385,7 +389,8 @@ bool TFolderZipThread::WriteTemporary(TRunOutcome& outcome, const TArchiveJob& j
         setup.Compression = fSettings.Compression;
         setup.StoredPassword = fSettings.Password;
         setup.ExcludeList = fSettings.ExcludeList;
-        setup.ExtraExcludes << storage + kRunTempBasePrefix + QStringLiteral("*") << target;
+        setup.ExtraExcludes << storage + kRunTempBasePrefix + QStringLiteral("*") << target
+                            << storage + QLatin1String(kStorageMarkerName);
         setup.Split = split;
         setup.SpanSizeMiB = fSettings.SpanningSizeValue;
         setup.Stop = &fFolderZipThread.fAbortZip;
@@ -465,7 +470,8 @@ void TFolderZipThread::CleanStorage(TRunOutcome& outcome) {
     QStringList names;
     const int listError = os::ListFolder(PathToNative(storage), [&](const os::DirEntry& entry) {
         const QString name = PathFromNative(entry.name);
-        if (!keep.contains(name.toUpper()))
+        // The storage folder's marker stays: it proves the folder is this backup's.
+        if (!keep.contains(name.toUpper()) && !name.startsWith(QLatin1String(kStorageMarkerName)))
             names << name;
         return true;
     });

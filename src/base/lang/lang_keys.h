@@ -481,6 +481,26 @@ enum class Lng : int {
     lng_MF_CannotHoldFolder,
     lng_Global_SkippedSpecial,
     lng_Global_AutorunRefused,
+    // Texts of the storage folder check.
+    lng_Global_ErrStStorageNotFound,
+    lng_Global_ErrStStorageNotProven,
+    lng_Global_StorageMissing,
+    lng_Global_StorageUnmounted,
+    lng_Global_StorageNoMarker,
+    lng_Global_StorageForeign,
+    lng_Global_StorageOtherVolume,
+    lng_Global_StorageUnreadable,
+    lng_Global_StorageQuestionTitle,
+    lng_Global_StorageQuestion,
+    lng_Global_btnUseFolder,
+    // Texts of the "when the drive is connected" schedule kind.
+    lng_Scheduler_rbOnConnect,
+    lng_Scheduler_lblLeastInterval,
+    lng_Scheduler_txtOnConnect,
+    lng_Scheduler_txtOnConnectInterval,
+    // Runs skipped on battery.
+    lng_Global_SkippedOnBattery,
+    lng_SetF_chkSkipOnBattery,
     // A path refused for a control character; replacements the mass-deletion guard counts.
     lng_Global_PathControlCharacter,
     lng_Global_MassReplacementPair,

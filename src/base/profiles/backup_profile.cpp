@@ -1,11 +1,15 @@
 #include "profiles/backup_profile.h"
 
+#include "lang/friendly_date.h"
+#include "lang/language.h"
+
 #include "profiles/engine_events.h"
 #include "profiles/engine_services.h"
 #include "profiles/task_queue.h"
 #include "profiles/task_texts.h"
 #include "scheduler/schedule.h"
 #include "settings/save_settings.h"
+#include "util/text_format.h"
 
 #include <algorithm>
 
@@ -35,6 +39,26 @@ void TLumo_BackupProfile::SetScriptLists(const TLumo_ScriptList& before, const T
         fContext.Saver().AddNewTask(TSaveSetType::stProfileScripts, UID());
 }
 
+void TLumo_BackupProfile::SetMarkedStorage(const QStringList& folders, bool nNeedSave) {
+    fMarkedStorage = folders;
+    if (nNeedSave)
+        fContext.Saver().AddNewTask(TSaveSetType::stProfile, UID());
+}
+
+void TLumo_BackupProfile::SetSkipOnBattery(bool skip, bool nNeedSave) {
+    fSkipOnBattery = skip;
+    if (nNeedSave)
+        fContext.Saver().AddNewTask(TSaveSetType::stProfile, UID());
+}
+
+void TLumo_BackupProfile::NoteSkipped(const QString& why) {
+    if (why == fSkipNote)
+        return;
+    fSkipNote = why;
+    SetFullValues();
+    RepaintNode();
+}
+
 void TLumo_BackupProfile::SetFullValues() {
     fValues.tAction = fStatus;
     const ITaskObject& task = *fTask;
@@ -42,6 +66,8 @@ void TLumo_BackupProfile::SetFullValues() {
     fValues.txtStatus = task.StatusText();
     if (task.LastError() != TLumo_Error::feNone)
         fValues.txtStatus += QStringLiteral(". ") + task.LastErrorText();
+    if (!fSkipNote.isEmpty() && fStatus == TTaskStatus::tsNone)
+        fValues.txtStatus += QStringLiteral(". ") + fSkipNote;
     fValues.txtLastSync = task.RowResultText(fStatus);
     if (fValues.iOverdueDays > 0)
         fValues.txtLastSync += QStringLiteral(" \u2014 ") + OverdueRowText(fValues.iOverdueDays);
@@ -93,8 +119,14 @@ void TLumo_BackupProfile::RunTask(bool nOnlyScan, const std::optional<QStringLis
 void TLumo_BackupProfile::AbortTask() { fContext.TaskQueue().AbortTask(*this); }
 
 void TLumo_BackupProfile::OnCronAction() {
-    // Nobody watches a scheduled run: it never stops to ask.
-    fContext.TaskQueue().RunTask(*this, false, std::nullopt, TDeletionConsent::dcRefuse, fContext.ScheduledRunStarter);
+    if (fSkipOnBattery && fContext.OnBattery && fContext.OnBattery()) {
+        NoteSkipped(FillPlaceholder(LngText(Lng::lng_Global_SkippedOnBattery), QLatin1StringView("%s"),
+                                    HourMinuteText(fContext.Schedule().Now())));
+    } else {
+        // Nobody watches a scheduled run: it never stops to ask.
+        fContext.TaskQueue().RunTask(*this, false, std::nullopt, TDeletionConsent::dcRefuse,
+                                     fContext.ScheduledRunStarter);
+    }
     UpdateHaveCron();
     fContext.Saver().AddNewTask(TSaveSetType::stCrone);
 }

@@ -39,6 +39,10 @@ public:
     // them as a failing disk would. Set before runs are queued; empty in the programs.
     std::function<void(const std::vector<std::string>& files)> WrittenArchiveHook;
 
+    // Whether the computer runs on battery now, for the runs that are
+    // skipped then; empty where nobody can tell (never on battery). Main thread.
+    std::function<bool()> OnBattery;
+
     virtual TEngineEvents& Events() = 0;
     // Whoever answers a run's questions; main thread only.
     virtual IEngineQuestions& Questions() = 0;

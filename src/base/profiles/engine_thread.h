@@ -2,6 +2,7 @@
 
 #include "history/run_record.h"
 #include "profiles/run_meter.h"
+#include "profiles/storage_gate.h"
 #include "scripts/script_list.h"
 #include "scripts/script_thread.h"
 #include "util/tsan_annotations.h"
@@ -34,6 +35,9 @@ public:
     // What the run copied, deleted and left out, and its changed entries, for
     // the history; read on the main thread once the worker has reached its end routine.
     const TRunTally& RunTally() const { return fTally; }
+    // The check of the run's storage folders; its answers are set by the
+    // queue entry before the worker starts.
+    TStorageGate& StorageGate() { return fStorageGate; }
 
 protected:
     // Copies the profile's script lists; call on the main thread. Without a
@@ -61,4 +65,5 @@ private:
     TWantedPriority fWantedPriority;
     TRunMeter fMeter;
     TRunTally fTally;
+    TStorageGate fStorageGate;
 };

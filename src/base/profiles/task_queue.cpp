@@ -14,14 +14,17 @@
 #include <algorithm>
 
 TBackupTask::TBackupTask(TTaskQueue& queue, TLumo_BackupProfile& profile, bool onlyScan,
-                         std::optional<QStringList> list, TDeletionConsent consent, TRunStarter starter)
+                         std::optional<QStringList> list, TDeletionConsent consent, TRunStarter starter,
+                         bool newTarget)
     : fQueue(queue), fBackup(&profile), fOnlyScan(onlyScan), fList(std::move(list)), fDeletionConsent(consent),
-      fStarter(starter) {}
+      fStarter(starter), fNewTarget(newTarget) {}
 
 TBackupTask::~TBackupTask() = default;
 
 void TBackupTask::SetThread(std::unique_ptr<TEngineThread> nThread) {
     fThread = std::move(nThread);
+    // Only a run someone started at a window asks; the worker has not started yet.
+    fThread->StorageGate().SetAnswers(fDeletionConsent == TDeletionConsent::dcAsk, fNewTarget);
     fStatus = TTaskStatus::tsRun;
     fBackup->SetStatus(TTaskStatus::tsRun);
     fStarted = fQueue.ClockNow();
@@ -88,7 +91,7 @@ void TTaskQueue::SetEngineStart(TBackupClass kind, TEngineStart start) {
 }
 
 void TTaskQueue::RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList,
-                         TDeletionConsent consent, TRunStarter starter) {
+                         TDeletionConsent consent, TRunStarter starter, bool newTarget) {
     if (!fServices.RunsRefused.isEmpty()) {
         emit fServices.Events().notify(LngText(Lng::lib_lng_Dlg_Title_Warning), fServices.RunsRefused,
                                        TNotifyKind::nkWarning);
@@ -105,7 +108,8 @@ void TTaskQueue::RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std
     }
     if (!profile.Task().PrepareRun(nOnlyScan))
         return;
-    fTasks.push_back(std::make_unique<TBackupTask>(*this, profile, nOnlyScan, nList, consent, starter));
+    profile.NoteSkipped({});
+    fTasks.push_back(std::make_unique<TBackupTask>(*this, profile, nOnlyScan, nList, consent, starter, newTarget));
     profile.SetStatus(TTaskStatus::tsQueue);
     DispatchTasks();
     profile.SetFullValues();

@@ -31,7 +31,8 @@ enum class TDeletionConsent { dcAsk, dcRefuse, dcGiven };
 class TBackupTask {
 public:
     TBackupTask(TTaskQueue& queue, TLumo_BackupProfile& profile, bool onlyScan, std::optional<QStringList> list,
-                TDeletionConsent consent = TDeletionConsent::dcAsk, TRunStarter starter = TRunStarter::rsUser);
+                TDeletionConsent consent = TDeletionConsent::dcAsk, TRunStarter starter = TRunStarter::rsUser,
+                bool newTarget = false);
     ~TBackupTask();
 
     TLumo_BackupProfile& Profile() const { return *fBackup; }
@@ -40,6 +41,9 @@ public:
     const std::optional<QStringList>& List() const { return fList; }
     TDeletionConsent DeletionConsent() const { return fDeletionConsent; }
     TRunStarter Starter() const { return fStarter; }
+    // The user confirmed beforehand that storage folders the run does not
+    // recognise (missing, unmarked, another profile's) are its new place.
+    bool NewTarget() const { return fNewTarget; }
     bool AbortRequested() const { return fAbortTask; }
     TEngineThread* Thread() const { return fThread.get(); }
 
@@ -64,6 +68,7 @@ private:
     TDeletionConsent fDeletionConsent;
     TRunStarter fStarter;
     QDateTime fStarted; // when its worker was made, UTC
+    bool fNewTarget;
 };
 
 // Starts the run of the first entry: makes the worker, hands it to the entry
@@ -82,7 +87,8 @@ public:
     // Queues a run of the profile unless it is queued or running already.
     // A run refused because the settings could not be read whole is recorded as refused.
     void RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList = std::nullopt,
-                 TDeletionConsent consent = TDeletionConsent::dcAsk, TRunStarter starter = TRunStarter::rsUser);
+                 TDeletionConsent consent = TDeletionConsent::dcAsk, TRunStarter starter = TRunStarter::rsUser,
+                 bool newTarget = false);
     // Stops the profile's running run or takes its queued runs out.
     void AbortTask(TLumo_BackupProfile& profile);
     // Stops everything: the queue is discarded and the running run stopped.

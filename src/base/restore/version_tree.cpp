@@ -3,6 +3,7 @@
 #include "archive/zip_directory.h"
 #include "os/dir_listing.h"
 #include "os/file_ops.h"
+#include "profiles/storage_marker.h"
 #include "util/native_path.h"
 
 #include <QDate>
@@ -54,6 +55,10 @@ bool WalkFolder(const std::string& folder, const std::string& prefix, std::vecto
                 QString& problem) {
     std::vector<std::pair<std::string, std::string>> below;
     const int error = os::ListFolder(folder, [&](const os::DirEntry& item) {
+        // The marker at the top of a storage folder belongs to the folder, not
+        // to the copies: restored, it would make the target look like a storage.
+        if (prefix.empty() && item.kind == os::EntryKind::File && item.name == kStorageMarkerName)
+            return true;
         TVersionEntry entry;
         entry.Name = prefix + std::string(item.name);
         entry.Source = folder + std::string(item.name);

@@ -154,8 +154,9 @@ bool TLumo_Sync::PrepareRun(bool) {
 void TLumo_Sync::ResetUnqueued() { SetSyncStatus(TLumo_Operation::fsNone); }
 
 bool TLumo_Sync::RetriesFailedRun(const TBackupTask& run) const {
-    // A run held back by the mass-deletion guard would only be held back again.
+    // A run held back by the mass-deletion guard or the storage check would only be held back again.
     return fAutoMode && fLastError != TLumo_Error::feNone && fLastError != TLumo_Error::feMassDeletion &&
+           fLastError != TLumo_Error::feStorageNotFound && fLastError != TLumo_Error::feStorageNotProven &&
            fErrorAttempts == 1 && !run.OnlyScan() && !run.AbortRequested();
 }
 

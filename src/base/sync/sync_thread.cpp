@@ -4,6 +4,7 @@
 #include "profiles/engine_events.h"
 #include "profiles/engine_questions.h"
 #include "profiles/engine_services.h"
+#include "profiles/storage_marker.h"
 #include "profiles/task_queue.h"
 #include "settings/save_settings.h"
 #include "sync/sync_task.h"
@@ -45,6 +46,10 @@ TSyncThread::TSyncThread(TLumo_Sync& task, bool onlyScan, TDeletionConsent conse
       fOnlyScan(onlyScan), fConsent(consent), fMegaScan(std::make_unique<TLumo_MegaScan>()),
       fStorageScan(std::make_unique<TLumo_MegaScan>()) {
     static_cast<TSyncRunSettings&>(fSyncThread) = static_cast<const TSyncRunSettings&>(task);
+    // A folder's marker belongs to the folder, not to its content: neither
+    // copied from a source that is another backup's storage nor deleted.
+    fMegaScan->RootMarkerPrefix = QLatin1String(kStorageMarkerName);
+    fStorageScan->RootMarkerPrefix = QLatin1String(kStorageMarkerName);
 }
 
 TSyncThread::~TSyncThread() = default;
@@ -144,9 +149,22 @@ bool TSyncThread::RootsOverlapAnywhere() {
     return true;
 }
 
+bool TSyncThread::StorageAdmitted() {
+    QList<TStorageFolder> folders;
+    for (const TSyncElement& pair : fSyncThread.fElementList)
+        folders.push_back({pair.StorageFolder(), pair.fRealStorage});
+    if (StorageGate().Admit(folders, fOnlyScan, fAbortIt, fSyncThread.fLastError, fProblems))
+        return true;
+    // Nothing is listed, made or changed, and no last run is recorded.
+    for (TSyncElement& pair : fSyncThread.fElementList)
+        pair.fSkipIt = true;
+    fHeldBack = true;
+    return false;
+}
+
 void TSyncThread::ScanPairs(const TSyncExclusions& exclusions) {
     TSyncRunState& task = fSyncThread;
-    if (RootsOverlapAnywhere())
+    if (RootsOverlapAnywhere() || !StorageAdmitted())
         return;
     std::set<QString> present, missing;
     // Each volume is asked at most once per run.
@@ -734,6 +752,7 @@ void TSyncThread::EndOfRun() {
             fTask.fLastError = error;
         });
     } else if (!fOnlyScan && !fHeldBack) {
+        StorageGate().MarkAfterRun(fProblems);
         RunOnMainThread([this] {
             fTask.fLastActive = Now();
             fContext.Saver().AddNewTask(TSaveSetType::stProfile, fTask.UID());

@@ -44,6 +44,9 @@ private:
     void ResolvePairs();
     void ScanPairs(const TSyncExclusions& exclusions);
     bool RootsOverlapAnywhere();
+    // The storage folders are the backup's own (or new): false, every pair
+    // skipped, when one is not.
+    bool StorageAdmitted();
     void ScanPair(TPairScan& scan, const TSyncExclusions& exclusions);
     void TakeScanFindings(const TLumo_ScanListing& listing, const QString& otherRoot, bool storageSide);
     void Compare();
@@ -102,7 +105,8 @@ private:
     // Each scanned pair's storage entries, then what the analysis would delete
     // of them; in scan order, as TRunEntry::Scan counts.
     std::vector<TPairDeletions> fPairDeletions;
-    // The guard stopped the run: nothing is changed and no last run is recorded.
+    // The mass-deletion guard or the storage check stopped the run: nothing
+    // is changed and no last run is recorded.
     bool fHeldBack = false;
     const TRunEntry* fNowEntry = nullptr;
     // The scanners of the two sides of a pair, which are listed at the same time.

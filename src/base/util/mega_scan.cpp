@@ -113,6 +113,7 @@ public:
         };
         const std::string nativeRoot = PathToNative(root);
         const std::string leftoverPrefix = PathToNative(fScan.LeftoverPrefix);
+        const std::string markerPrefix = PathToNative(fScan.RootMarkerPrefix);
         listing.Folders.push_back({});
         // Folders are numbered as they are found and listed in that order, so
         // the ones still to list are the numbers not reached yet; the path of
@@ -144,6 +145,9 @@ public:
                     listing.Leftovers << full() + PathFromNative(entry.name);
                     return true;
                 }
+                if (folder.id == 0 && !isFolder && !markerPrefix.empty() &&
+                    entry.name.compare(0, markerPrefix.size(), markerPrefix) == 0)
+                    return true;
                 if (fSkipHidden && (entry.attributes & (os::kAttrHidden | os::kAttrSystem)) != 0)
                     return true;
                 if (fSkipSize != 0 && !isFolder && entry.size > fSkipSize)

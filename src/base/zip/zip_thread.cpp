@@ -5,6 +5,7 @@
 #include "os/file_ops.h"
 #include "profiles/backup_profile.h"
 #include "profiles/engine_services.h"
+#include "profiles/storage_marker.h"
 #include "profiles/task_queue.h"
 #include "settings/save_settings.h"
 #include "util/drives.h"
@@ -172,9 +173,10 @@ void TZipThread::ConfigureWriter(TZipWriter& writer, const QString& tempFile, co
     setup.StoredPassword = fSettings.Password;
     setup.ExcludeList = fSettings.ExcludeList;
     // With the target inside a source, neither this run's temporary files nor
-    // the profile's archives become data of the new archive.
+    // the profile's archives nor the storage folder's marker become data of
+    // the new archive.
     setup.ExtraExcludes << FolderOf(tempFile) + kRunTempBasePrefix + QStringLiteral("*") << target
-                        << fSettings.VersionFiles;
+                        << fSettings.VersionFiles << FolderOf(target) + QLatin1String(kStorageMarkerName);
     setup.Split = split;
     setup.SpanSizeMiB = fSettings.SpanningSizeValue;
     setup.Stop = &fZipThread.fAbortZip;
@@ -232,6 +234,9 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
         outcome.Details << fSettings.Folder;
         return;
     }
+    if (!StorageGate().Admit({{WithTrailingDelim(fSettings.Folder), realFolder}}, false, fZipThread.fAbortZip,
+                             outcome.Error, outcome.Details))
+        return;
 
     const QString name = ExpandNameTemplate(fSettings.Filename, QString(), fZipThread.CurrentTime());
     if (name.isEmpty() || name.endsWith(kPathDelim)) {
@@ -328,8 +333,10 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
     outcome.Target = target.Path;
     outcome.FVLastIndex = target.FVLastIndex;
     PlaceArchive(outcome, folder, tempBase, split);
-    if (outcome.Placed)
+    if (outcome.Placed) {
+        StorageGate().MarkAfterRun(outcome.Details);
         CommitSuccess(outcome);
+    }
 }
 
 void TZipThread::PlaceArchive(TRunOutcome& outcome, const QString& folder, const QString& tempBase,
