@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev zlib1g-dev libdeflate-dev libzip-dev libgtest-dev
+  qt6-base-dev qt6-svg-dev zlib1g-dev libdeflate-dev libzip-dev libgtest-dev libssl-dev
   unzip zip 7zip rsync python3 openssl xvfb xauth imagemagick openbox xdotool x11-utils
   libtsan2 ccache
   lintian desktop-file-utils appstream dpkg-dev bash-completion
@@ -14,6 +14,8 @@ packages=(
 packages+=(dbus-daemon)
 # The run history (SQLite) and the program the tests open it with.
 packages+=(libsqlite3-dev sqlite3)
+# Archive passwords in the system keyring; its tests run gnome-keyring-daemon on a private bus.
+packages+=(qtkeychain-qt6-dev gnome-keyring)
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows
 # and Wine to run the result (scripts/test-windows.sh).
 if [ "${1:-}" = "--windows" ]; then

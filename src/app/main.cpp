@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
 
     TAppContext context(paths);
     context.Options.PortableMode = portable;
+    context.SetKeyring(std::make_unique<TSystemKeyring>());
     if (lock.IsTaken())
         context.SetDataFolderLock(&lock);
     if (auto clock = ScheduleClockFromEnvironment())

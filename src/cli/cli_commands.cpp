@@ -2,7 +2,10 @@
 
 #include "app/app_context.h"
 #include "app/save_steps.h"
+#include "folderzip/folderzip_task.h"
 #include "profiles/profile_texts.h"
+#include "zip/zip_password.h"
+#include "zip/zip_task.h"
 
 #include <QIODevice>
 
@@ -15,13 +18,22 @@ int CommandList(const TAppContext& context, QTextStream& out) {
     return kExitOk;
 }
 
-int CommandExport(const TAppContext& context, const QString& uid, QTextStream& out, QTextStream& err) {
-    if (!context.FindProfileByUID(uid)) {
+int CommandExport(const TAppContext& context, const QString& uid, bool withPassword, QTextStream& out,
+                  QTextStream& err) {
+    const TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
+    if (!profile) {
         err << "unknown profile UID: " << uid << '\n';
         return kExitUsage;
     }
     IniDocument ini;
     ApplySaveRequest(ini, TSaveTask{TSaveSetType::stFullProfile, uid}, context);
+    // The password only when asked for; else only the mark that there is one.
+    if (const TLumo_Zip* zip = profile->Zip())
+        WriteExportedPassword(ini, ProfileSettingsSection(profile->UID()), zip->Password(), zip->PasswordPlace(),
+                              withPassword);
+    else if (const TLumo_FolderZip* folderZip = profile->FolderZip())
+        WriteExportedPassword(ini, ProfileSettingsSection(profile->UID()), folderZip->Password(),
+                              folderZip->PasswordPlace(), withPassword);
     QByteArray bytes = ini.ToBytes();
     bytes.remove(0, 3); // the byte-order mark belongs to the file, not to the listing
     out.flush();

@@ -23,7 +23,7 @@ std::optional<QString> CommandLinePathFault(const QString& path) {
 
 QString CliUsage() {
     return QStringLiteral("usage: norvane-backup-cli [--data-dir DIR] list\n"
-                          "       norvane-backup-cli [--data-dir DIR] export UID\n"
+                          "       norvane-backup-cli [--data-dir DIR] export [--with-password] UID\n"
                           "       norvane-backup-cli [--data-dir DIR] analyse [--entries] UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] run [--confirm-deletions] [--new-target] UID...\n"
                           "       norvane-backup-cli [--data-dir DIR] import FILE|-\n"
@@ -42,7 +42,9 @@ QString CliUsage() {
                           "would otherwise stop before changing anything and end with status 1.\n"
                           "--new-target lets a run use storage folders it does not recognise as the\n"
                           "backup's own (missing, without its marker, another profile's, on another\n"
-                          "drive), making and marking them; without it such a run stops first.\n");
+                          "drive), making and marking them; without it such a run stops first.\n"
+                          "--with-password puts an archive profile's password (scrambled) into the export;\n"
+                          "without it the export only says that the profile has one.\n");
 }
 
 std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& error) {
@@ -85,8 +87,9 @@ std::optional<TCliOptions> ParseCliOptions(const QStringList& args, QString& err
             return std::nullopt;
         }
     } else if (options.Command == QLatin1String("export")) {
-        if (options.Arguments.size() != 1) {
-            error = QStringLiteral("export takes exactly one UID");
+        options.WithPassword = options.Arguments.removeAll(QStringLiteral("--with-password")) > 0;
+        if (options.Arguments.size() != 1 || options.Arguments.first().startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("export takes exactly one UID (and --with-password)");
             return std::nullopt;
         }
     } else if (options.Command == QLatin1String("import")) {

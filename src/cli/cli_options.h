@@ -27,6 +27,8 @@ struct TCliOptions {
     // run --new-target: storage folders the runs do not recognise (missing,
     // unmarked, another profile's, on another drive) are taken as their new place.
     bool NewTarget = false;
+    // export --with-password: the archive password goes into the export too.
+    bool WithPassword = false;
 };
 
 // Empty with error set when the command line is not valid.

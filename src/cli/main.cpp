@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
 
     TAppContext context(paths);
     context.Options.PortableMode = portable;
+    context.SetKeyring(std::make_unique<TSystemKeyring>());
     // list and export only read: nothing they do may write the settings.
     context.ReadOnly = !writes;
     if (lock.IsTaken())
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
     if (options->Command == QLatin1String("list"))
         status = CommandList(context, out);
     else if (options->Command == QLatin1String("export"))
-        status = CommandExport(context, options->Arguments.first(), out, err);
+        status = CommandExport(context, options->Arguments.first(), options->WithPassword, out, err);
     else if (runs)
         status = CommandRuns(context, options->Arguments, onlyScan, options->Entries, options->ConfirmDeletions,
                              options->NewTarget, stopSignals->Requested(), out, err);

@@ -69,6 +69,8 @@ TEST_F(CliBashCompletion, OffersCommandsOptionsFilesAndTheListedUids) {
         {{"--data-dir", data, "export", "F"}, {"FZP202401091200005555"}},
         // export takes one UID only.
         {{"--data-dir", data, "export", "FZP202401091200005555", ""}, {}},
+        {{"--data-dir", data, "export", "--w"}, {"--with-password"}},
+        {{"--data-dir", data, "export", "--with-password", "F"}, {"FZP202401091200005555"}},
         {{"import", "pro"}, {"profiles.ini"}},
         {{"list", ""}, {}},
         {{"--data-dir", data, "versions", "S"}, {"SNK202401051200001111", "SNK202401061200002222"}},

@@ -151,6 +151,10 @@ TEST_F(CliImportDelete, ProfileFailingACheckRefusesTheWholeFileNamingTheField) {
         {"BigFileSize=500", "BigFileSize=500\r\nMassReplacePercent=100", kSync, "MassReplacePercent",
          "Incorrect value entered."},
         {"Compression=6", "Compression=6\r\nFVLastIndex=-1", kZip, "FVLastIndex", "Incorrect value entered."},
+        // The encryption method is 0 or 1, nothing else.
+        {"Compression=6", "Compression=6\r\nEncryptionMethod=2", kZip, "EncryptionMethod", "Incorrect value entered."},
+        {"FolderZip=/home/u/Projects/", "FolderZip=/home/u/Projects/\r\nEncryptionMethod=aes", kFolderZip,
+         "EncryptionMethod", "Incorrect value entered."},
     };
     UseFixture();
     const QByteArray before = Settings();
@@ -249,7 +253,8 @@ TEST_F(CliImportDelete, ExportDeleteImportGivesBackEveryKindAsItWas) {
     UseFixture();
     for (const QString& uid : kFixtureUIDs) {
         SCOPED_TRACE(uid.toStdString());
-        const CliOutcome exported = Cli({"export", uid});
+        // With its password: without, an archive profile would come back marked as having one it cannot find.
+        const CliOutcome exported = Cli({"export", "--with-password", uid});
         ASSERT_EQ(exported.status, 0);
         const QString path = ImportFile(exported.out);
 
@@ -261,7 +266,7 @@ TEST_F(CliImportDelete, ExportDeleteImportGivesBackEveryKindAsItWas) {
         const CliOutcome imported = Cli({"import", path});
         ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
         EXPECT_EQ(imported.out, uid.toUtf8() + "\n");
-        EXPECT_EQ(Cli({"export", uid}).out, exported.out);
+        EXPECT_EQ(Cli({"export", "--with-password", uid}).out, exported.out);
     }
     // Deleting took the profiles' schedule entries with them; the import does not bring them back.
     EXPECT_FALSE(Settings().contains("=SNK202401051200001111\r\n"));

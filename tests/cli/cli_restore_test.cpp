@@ -171,14 +171,29 @@ TEST_F(CliRestore, ASplitSetIsReadFromItsSegments) {
 
 TEST_F(CliRestore, AnEncryptedArchiveIsReadWithTheProfilesPassword) {
     const QByteArray stored = ScrambleText(QStringLiteral("secret")).toUtf8().toHex();
-    WriteZipIni("PasswordHex=" + stored + "\r\n");
-    ASSERT_EQ(Cli({"run", kZipUid}).status, 0);
-    const Tool restore = Cli({"restore", kZipUid, "--to", sandbox.file("back")});
-    ASSERT_EQ(restore.status, 0) << restore.err.toStdString();
-    ExpectSameTree(sandbox.file("src"), sandbox.file("back"));
-    // The archive is encrypted indeed: unzip refuses it without the password.
-    if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
-        EXPECT_NE(RunTool("unzip", {"-P", "wrong", "-t", sandbox.file("out/Backup.zip")}).status, 0);
+    const struct {
+        const char* method;
+        QByteArray keys;
+        bool infoZipReads; // Info-ZIP's unzip knows the traditional method only
+    } cases[] = {
+        {"traditional", "PasswordHex=" + stored + "\r\n", true},
+        {"AES-256", "PasswordHex=" + stored + "\r\nEncryptionMethod=1\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        // rm, as Qt cannot name the restored file whose name is not UTF-8.
+        ASSERT_EQ(RunTool("rm", {"-rf", sandbox.file("out"), sandbox.file("back"), sandbox.file("data")}).status, 0);
+        WriteZipIni(c.keys);
+        ASSERT_EQ(Cli({"run", kZipUid}).status, 0);
+        const Tool restore = Cli({"restore", kZipUid, "--to", sandbox.file("back")});
+        ASSERT_EQ(restore.status, 0) << restore.err.toStdString();
+        ExpectSameTree(sandbox.file("src"), sandbox.file("back"));
+        // The archive is encrypted indeed: 7-Zip refuses it with another password.
+        if (!QStandardPaths::findExecutable("7zz").isEmpty())
+            EXPECT_NE(RunTool("7zz", {"t", "-pwrong", sandbox.file("out/Backup.zip")}).status, 0);
+        if (!QStandardPaths::findExecutable("unzip").isEmpty())
+            EXPECT_EQ(RunTool("unzip", {"-P", "secret", "-t", sandbox.file("out/Backup.zip")}).status == 0,
+                      c.infoZipReads);
     }
 }
 

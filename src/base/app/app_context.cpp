@@ -67,6 +67,7 @@ TAppContext::TAppContext(TAppPaths paths) : fPaths(std::move(paths)), fEvents(st
         return folders;
     };
     fSchedule = std::make_unique<TSchedule>(std::move(hooks));
+    fKeyring = std::make_unique<TNoKeyring>();
     TSaveHooks saveHooks;
     saveHooks.PassAllowed = [this] { return !SettingsLocked && !ReadOnly && !AppClosing; };
     saveHooks.WriterProblem = [this] { return fDataFolderLock ? fDataFolderLock->StillHeld() : QString(); };
@@ -81,6 +82,10 @@ TAppContext::TAppContext(TAppPaths paths) : fPaths(std::move(paths)), fEvents(st
     fProfileKinds.Register(FolderZipProfileKind());
     LiveContexts().push_back(this);
     InstallCurrentLanguage();
+}
+
+void TAppContext::SetKeyring(std::unique_ptr<TPasswordKeyring> keyring) {
+    fKeyring = keyring ? std::move(keyring) : std::make_unique<TNoKeyring>();
 }
 
 TAppContext::~TAppContext() {

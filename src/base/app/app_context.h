@@ -8,6 +8,7 @@
 #include "profiles/profile_kinds.h"
 #include "profiles/profile_uid.h"
 #include "settings/global_options.h"
+#include "settings/password_keyring.h"
 
 #include <QHash>
 #include <QString>
@@ -98,6 +99,11 @@ public:
     TSaveSettings& Saver() override { return *fSaver; }
     const TSaveSettings& Saver() const { return *fSaver; }
 
+    // Archive passwords: none until the program (or a test of the keyring)
+    // sets one; set it before the settings are loaded.
+    TPasswordKeyring& Keyring() override { return *fKeyring; }
+    void SetKeyring(std::unique_ptr<TPasswordKeyring> keyring);
+
     // The rows in display order: the order a window set, otherwise the stored
     // order ("Positions"); the UIDs of it that name a profile first, then every
     // other profile in load order.
@@ -135,6 +141,7 @@ private:
     // at its creation, so adding and taking profiles keep the index in step.
     QHash<QString, TLumo_BackupProfile*> fProfileByUID;
     std::unique_ptr<TSchedule> fSchedule;
+    std::unique_ptr<TPasswordKeyring> fKeyring;
     std::unique_ptr<TSaveSettings> fSaver;
     std::unique_ptr<TTaskQueue> fTaskQueue;
 };

@@ -54,6 +54,19 @@ std::optional<QString> NumberOutOfRange(const IniDocument& file, const QString& 
     return std::nullopt;
 }
 
+// The encryption method key, when present, must name one of the two
+// methods: the loader would quietly take anything else as the traditional one.
+std::optional<QString> EncryptionOutOfRange(const IniDocument& file, const QString& uid) {
+    const QString key = QStringLiteral("EncryptionMethod");
+    const QString section = ProfileSettingsSection(uid);
+    if (!file.HasKey(section, key))
+        return std::nullopt;
+    qint64 written = -1;
+    if (!ParseIniInteger(file.Value(section, key), written) || (written != 0 && written != 1))
+        return key;
+    return std::nullopt;
+}
+
 } // namespace
 
 bool IsUsableFolder(const QString& path) { return !PathRefusal(path, Lng::lib_lng_Dlg_Text_InvalidFolder); }
@@ -127,17 +140,21 @@ std::optional<QString> SyncNumberOutOfRange(const IniDocument& file, const QStri
 
 std::optional<QString> ZipNumberOutOfRange(const IniDocument& file, const QString& uid, const TZip_Settings& s) {
     using S = TZip_Settings;
-    return NumberOutOfRange<S>(file, uid, s, &ClampedZipSetting,
-                               {{QStringLiteral("Compression"), &S::nCompression},
-                                {QStringLiteral("SpanningSizeValue"), &S::nSpanValue},
-                                {QStringLiteral("FVValue"), &S::nVersionsValue},
-                                {QStringLiteral("FVLastIndex"), &S::nFVLastIndex}});
+    const std::optional<QString> key =
+        NumberOutOfRange<S>(file, uid, s, &ClampedZipSetting,
+                            {{QStringLiteral("Compression"), &S::nCompression},
+                             {QStringLiteral("SpanningSizeValue"), &S::nSpanValue},
+                             {QStringLiteral("FVValue"), &S::nVersionsValue},
+                             {QStringLiteral("FVLastIndex"), &S::nFVLastIndex}});
+    return key ? key : EncryptionOutOfRange(file, uid);
 }
 
 std::optional<QString> FolderZipNumberOutOfRange(const IniDocument& file, const QString& uid,
                                                  const TFolderZip_Settings& s) {
     using S = TFolderZip_Settings;
-    return NumberOutOfRange<S>(file, uid, s, &ClampedFolderZipSetting,
-                               {{QStringLiteral("Compression"), &S::nCompression},
-                                {QStringLiteral("SpanningSizeValue"), &S::nSpanningSizeValue}});
+    const std::optional<QString> key =
+        NumberOutOfRange<S>(file, uid, s, &ClampedFolderZipSetting,
+                            {{QStringLiteral("Compression"), &S::nCompression},
+                             {QStringLiteral("SpanningSizeValue"), &S::nSpanningSizeValue}});
+    return key ? key : EncryptionOutOfRange(file, uid);
 }

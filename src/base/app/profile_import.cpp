@@ -189,7 +189,15 @@ TImportResult ImportProfiles(TAppContext& context, const IniDocument& file) {
     }
     const TApplyOutcome outcome = ApplyProfileSettings(context, requests);
     if (!outcome.Applied()) {
-        // The checks above are the same, so this is not expected either.
+        // The checks above are the same, so this is not expected either;
+        // should the apply stop all the same, nothing of the file stays, not
+        // even a password already moved into the keyring.
+        QString keyringError;
+        for (const QString& uid : outcome.UIDs)
+            if (TLumo_BackupProfile* made = context.FindProfileByUID(uid)) {
+                context.Keyring().Remove(uid, keyringError);
+                context.TakeProfile(*made);
+            }
         const TFoundProfile& profile = found.at(outcome.Index);
         result.Refusal = TImportRefusal{profile.FileUID, {}, QStringLiteral("the profile could not be added")};
         return result;

@@ -91,6 +91,15 @@ std::optional<TProfileSettings> ReadProfileSettings(const TAppContext& context, 
     return std::nullopt;
 }
 
+TPasswordPlace ReadPasswordPlace(const TAppContext& context, const QString& uid) {
+    const TLumo_BackupProfile* profile = uid.isEmpty() ? nullptr : context.FindProfileByUID(uid);
+    if (profile && profile->Zip())
+        return profile->Zip()->PasswordPlace();
+    if (profile && profile->FolderZip())
+        return profile->FolderZip()->PasswordPlace();
+    return TPasswordPlace::ppNone;
+}
+
 std::optional<TCheckFailure> CheckProfileSettings(const TProfileSettings& settings) {
     return std::visit(TOverloaded{
                           [](const TSyncSettings& s) { return CheckSyncSettings(s); },

@@ -26,6 +26,11 @@ TBackupClass KindOfSettings(const TProfileSettings& settings);
 // there is no such profile. Main thread.
 std::optional<TProfileSettings> ReadProfileSettings(const TAppContext& context, const QString& uid);
 
+// Where the archive profile with that UID keeps its password now (settings
+// file, keyring, or a keyring that did not give it); none for no password,
+// no such profile or a kind without one. Main thread.
+TPasswordPlace ReadPasswordPlace(const TAppContext& context, const QString& uid);
+
 // The checks of the record's kind (CheckSyncSettings and its siblings).
 std::optional<TCheckFailure> CheckProfileSettings(const TProfileSettings& settings);
 

@@ -190,6 +190,7 @@ ReadBackResult ReadBackArchive(const ReadBackRequest& request) {
     const auto fail = [&result](Fault fault) {
         result.stopped = fault.problem == EntryChecker::kStopped;
         if (!result.stopped) {
+            result.wrongPassword = fault.problem == EntryChecker::kWrongPassword;
             result.entry = std::move(fault.entry);
             result.problem = std::move(fault.problem);
         }

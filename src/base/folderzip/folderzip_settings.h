@@ -2,6 +2,7 @@
 
 #include "profiles/enums.h"
 #include "util/date_time.h"
+#include "zip/zip_password.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,11 @@ struct TFolderZip_Settings {
     // True: nPassword is clear text just typed (empty removes the password).
     // False: nPassword is in stored form, or empty to keep the current one.
     bool nPasswordModified = false;
+    // How the password encrypts; the editor offers AES-256 for a new password.
+    TArchiveEncryption nEncryptionMethod = TArchiveEncryption::aeTraditional;
+    // The settings file marks the password as kept in the system keyring
+    // (nPassword then empty): it is read from there.
+    bool nPasswordInKeyring = false;
     QString nSaveToFolder;
     QString nSourceFolder;
     bool nSpanningEnabled = false;

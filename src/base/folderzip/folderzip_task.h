@@ -125,6 +125,10 @@ public:
     const QString& LastErrorText() const override { return fLastErrorString; }
     // Stored (scrambled) form.
     const QString& Password() const { return fPassword; }
+    TArchiveEncryption EncryptionMethod() const { return fEncryptionMethod; }
+    // Where the password is kept; ppKeyringUnread leaves Password() empty
+    // and makes runs fail rather than write without it.
+    TPasswordPlace PasswordPlace() const { return fPasswordPlace; }
     bool SpanningEnabled() const { return fSpanningEnabled; }
     int SpanningSizeValue() const { return fSpanningSizeValue; }
     bool VerifyArchive() const { return fVerifyArchive; }
@@ -165,6 +169,8 @@ private:
     // The paths and causes behind fLastError, shown after its text.
     QString fLastErrorDetail;
     QString fPassword;
+    TArchiveEncryption fEncryptionMethod = TArchiveEncryption::aeTraditional;
+    TPasswordPlace fPasswordPlace = TPasswordPlace::ppNone;
     QString fUID;
     bool fSpanningEnabled = false;
     int fSpanningSizeValue = kDefaultSpanSize;

@@ -56,6 +56,10 @@ void TLumo_FolderZip::StartZip(bool nOnlyScan, const std::optional<QStringList>&
     TBackupTask* head = fLumoBackup->Context().TaskQueue().First();
     if (!head)
         return;
+    // A keyring locked at start may have been opened since.
+    if (fPasswordPlace == TPasswordPlace::ppKeyringUnread)
+        fPasswordPlace =
+            KeepArchivePassword(fLumoBackup->Context().Keyring(), fUID, fPassword, fPasswordPlace, false, false);
     fLastError = TLumo_Error::feNone;
     fLastErrorDetail.clear();
     fAbortZip = head->AbortRequested();
@@ -81,6 +85,8 @@ TFolderZipThread::TFolderZipThread(TLumo_FolderZip& folderZip, bool onlyScan, st
     fSettings.DiskStorageID = folderZip.fDiskStorageID;
     fSettings.Compression = folderZip.fCompression;
     fSettings.Password = folderZip.fPassword;
+    fSettings.Encryption = folderZip.fEncryptionMethod;
+    fSettings.PasswordUnread = folderZip.fPasswordPlace == TPasswordPlace::ppKeyringUnread;
     fSettings.ExcludeList = folderZip.fExcludeList;
     fSettings.FolderExcludeUpper = UpperCased(folderZip.fFolderExcludeList);
     fSettings.CleanFolder = folderZip.fCleanFolder;
@@ -249,6 +255,11 @@ void TFolderZipThread::ScanAndPlan(TRunOutcome& outcome, std::vector<TArchiveJob
 void TFolderZipThread::ArchiveAll(TRunOutcome& outcome, std::vector<TArchiveJob>& jobs) {
     if (jobs.empty())
         return;
+    if (fSettings.PasswordUnread) {
+        outcome.Fail(TLumo_Error::feArchiving, LngText(Lng::lng_SetF_txtPasswordKeyringUnread));
+        outcome.AnyFailed = true;
+        return;
+    }
     const QString& storage = outcome.RealStorage;
     if (!QFileInfo(storage).isDir())
         os::MakeFolders(PathToNative(storage));
@@ -388,6 +399,7 @@ bool TFolderZipThread::WriteTemporary(TRunOutcome& outcome, const TArchiveJob& j
         setup.TempFile = tempFile;
         setup.Compression = fSettings.Compression;
         setup.StoredPassword = fSettings.Password;
+        setup.Encryption = fSettings.Encryption;
         setup.ExcludeList = fSettings.ExcludeList;
         setup.ExtraExcludes << storage + kRunTempBasePrefix + QStringLiteral("*") << target
                             << storage + QLatin1String(kStorageMarkerName);

@@ -49,6 +49,9 @@ private:
         QString DiskStorageID;
         int Compression = TFolderZip_Settings::kDefaultCompression;
         QString Password; // stored form
+        TArchiveEncryption Encryption = TArchiveEncryption::aeTraditional;
+        // The password is in the keyring, which did not give it: nothing is written.
+        bool PasswordUnread = false;
         QStringList ExcludeList;
         QStringList FolderExcludeUpper;
         bool CleanFolder = false;

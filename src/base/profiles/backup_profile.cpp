@@ -8,6 +8,7 @@
 #include "profiles/task_queue.h"
 #include "profiles/task_texts.h"
 #include "scheduler/schedule.h"
+#include "settings/password_keyring.h"
 #include "settings/save_settings.h"
 #include "util/text_format.h"
 
@@ -137,6 +138,9 @@ bool TLumo_BackupProfile::Delete() {
         return false;
     fContext.Schedule().RemoveEntriesOf(UID());
     fContext.Saver().AddNewTask(TSaveSetType::stDelProfile, UID());
+    // A password kept for the profile goes with it (nothing there for a kind without one).
+    QString keyringError;
+    fContext.Keyring().Remove(UID(), keyringError);
     emit fContext.Events().profileAboutToBeRemoved(UID());
     RemoveLinks();
     // Taking the profile out of the list releases it with its task object.

@@ -12,6 +12,7 @@
 #include <vector>
 
 class IEngineQuestions;
+class TPasswordKeyring;
 class TEngineEvents;
 class TLumo_BackupProfile;
 class TSaveSettings;
@@ -49,6 +50,8 @@ public:
     virtual TTaskQueue& TaskQueue() = 0;
     virtual TSaveSettings& Saver() = 0;
     virtual TSchedule& Schedule() = 0;
+    // Where archive passwords are kept; a keyring that never answers until the program sets the system's.
+    virtual TPasswordKeyring& Keyring() = 0;
 
     // The profile list owns its profiles, in creation order.
     virtual void AppendProfile(std::unique_ptr<TLumo_BackupProfile> profile) = 0;

@@ -30,10 +30,19 @@ void WriteVersionType(IniDocument& ini, const QString& section, const QString& k
 void ReadPassword(const IniDocument& ini, const QString& section, const QString&, TZip_Settings& s) {
     s.nPassword = ReadStoredPassword(ini, section);
     s.nPasswordModified = false;
+    s.nPasswordInKeyring = ReadPasswordMark(ini, section);
 }
 
 void WritePassword(IniDocument& ini, const QString& section, const QString&, const TLumo_Zip& zip) {
-    WriteStoredPassword(ini, section, zip.Password());
+    WriteArchivePassword(ini, section, zip.Password(), zip.PasswordPlace());
+}
+
+void ReadEncryption(const IniDocument& ini, const QString& section, const QString& key, TZip_Settings& s) {
+    s.nEncryptionMethod = ReadEncryptionMethod(ini, section, key);
+}
+
+void WriteEncryption(IniDocument& ini, const QString& section, const QString& key, const TLumo_Zip& zip) {
+    WriteEncryptionMethod(ini, section, key, zip.EncryptionMethod());
 }
 
 // The keys of uid + "_st", in the order they are written.
@@ -47,6 +56,7 @@ const TZipFields& ZipFields() {
         {QStringLiteral("Folder"), F::TText{&S::nFolder, &T::Folder}},
         {QStringLiteral("Compression"), F::TInt{&S::nCompression, &T::Compression, S::kMinCompression, S::kMaxCompression}},
         {QStringLiteral("Password"), F::TCustom{&ReadPassword, &WritePassword}},
+        {QStringLiteral("EncryptionMethod"), F::TCustom{&ReadEncryption, &WriteEncryption}},
         {QStringLiteral("SpanningEnabled"), F::TBool{&S::nSpanEn, &T::SpanningEnabled}},
         {QStringLiteral("SpanningSizeValue"),
          F::TInt{&S::nSpanValue, &T::SpanningSizeValue, S::kMinSpanSize, S::kMaxSpanSize}},

@@ -67,6 +67,7 @@ struct TArchiveWriterSetup {
     QString TempFile;
     int Compression = TZip_Settings::kDefaultCompression;
     QString StoredPassword;  // scrambled form; empty for none
+    TArchiveEncryption Encryption = TArchiveEncryption::aeTraditional;
     QStringList ExcludeList; // the user's masks
     QStringList ExtraExcludes; // paths the archive must never take (the run's own files)
     bool Split = false;

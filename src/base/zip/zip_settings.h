@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/date_time.h"
+#include "zip/zip_password.h"
 #include "zip/zip_versions.h"
 
 #include <QString>
@@ -51,6 +52,11 @@ struct TZip_Settings {
     // True: nPassword is clear text just typed (empty removes the password).
     // False: nPassword is in stored form, or empty to keep the current one.
     bool nPasswordModified = false;
+    // How the password encrypts; the editor offers AES-256 for a new password.
+    TArchiveEncryption nEncryptionMethod = TArchiveEncryption::aeTraditional;
+    // The settings file marks the password as kept in the system keyring
+    // (nPassword then empty): it is read from there.
+    bool nPasswordInKeyring = false;
     bool nSpanEn = false;
     int nSpanValue = kDefaultSpanSize; // MiB
     QString nTitle;

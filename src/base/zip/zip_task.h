@@ -89,6 +89,10 @@ public:
     const QString& LastErrorText() const override { return fLastErrorString; }
     // Stored (scrambled) form.
     const QString& Password() const { return fPassword; }
+    TArchiveEncryption EncryptionMethod() const { return fEncryptionMethod; }
+    // Where the password is kept; ppKeyringUnread leaves Password() empty
+    // and makes runs fail rather than write without it.
+    TPasswordPlace PasswordPlace() const { return fPasswordPlace; }
     // The last-run text shown as the profile's third line.
     const QString& ResultText() const { return fResultText; }
     bool SpanningEnabled() const { return fSpanningEnabled; }
@@ -134,6 +138,8 @@ private:
     QString fOperationText;
     TLumo_BackupProfile* fLumoBackup = nullptr;
     QString fPassword;
+    TArchiveEncryption fEncryptionMethod = TArchiveEncryption::aeTraditional;
+    TPasswordPlace fPasswordPlace = TPasswordPlace::ppNone;
     QString fResultText;
     // Named pipes, sockets and devices the last archive skipped; shown after
     // the last-run text. Not stored.

@@ -2,6 +2,7 @@
 
 #include "archive/writer_leftovers.h"
 #include "archive/zip_writer.h"
+#include "lang/language.h"
 #include "os/file_ops.h"
 #include "profiles/backup_profile.h"
 #include "profiles/engine_services.h"
@@ -52,6 +53,10 @@ void RegisterZipEngine(TTaskQueue& queue) {
 }
 
 void TLumo_Zip::StartRun(TBackupTask& run) {
+    // A keyring locked at start may have been opened since.
+    if (fPasswordPlace == TPasswordPlace::ppKeyringUnread && fLumoBackup)
+        fPasswordPlace =
+            KeepArchivePassword(fLumoBackup->Context().Keyring(), fUID, fPassword, fPasswordPlace, false, false);
     fLastError = TLumo_Error::feNone;
     fLastErrorDetail.clear();
     fAbortZip = run.AbortRequested();
@@ -72,6 +77,8 @@ TZipThread::TZipThread(TLumo_Zip& zip) : TEngineThread(zip.Profile()), fZipThrea
     fSettings.FVLastIndex = zip.fFVLastIndex;
     fSettings.Compression = zip.fCompression;
     fSettings.Password = zip.fPassword;
+    fSettings.Encryption = zip.fEncryptionMethod;
+    fSettings.PasswordUnread = zip.fPasswordPlace == TPasswordPlace::ppKeyringUnread;
     fSettings.ExcludeList = zip.fExcludeList;
     fSettings.Elements = zip.fZipElements;
     for (const TFileVersion& version : zip.fFileVersionList)
@@ -171,6 +178,7 @@ void TZipThread::ConfigureWriter(TZipWriter& writer, const QString& tempFile, co
     setup.TempFile = tempFile;
     setup.Compression = fSettings.Compression;
     setup.StoredPassword = fSettings.Password;
+    setup.Encryption = fSettings.Encryption;
     setup.ExcludeList = fSettings.ExcludeList;
     // With the target inside a source, neither this run's temporary files nor
     // the profile's archives nor the storage folder's marker become data of
@@ -218,6 +226,11 @@ void TZipThread::OnProgress(double progress, bool& cancel) {
 }
 
 void TZipThread::WriteArchive(TRunOutcome& outcome) {
+    if (fSettings.PasswordUnread) {
+        outcome.Error = TLumo_Error::feArchiving;
+        outcome.Details << LngText(Lng::lng_SetF_txtPasswordKeyringUnread);
+        return;
+    }
     const bool split = fSettings.SpanningEnabled;
     const QString realFolder = WithTrailingDelim(fSettings.DiskStorageID.isEmpty()
                                                      ? fSettings.Folder

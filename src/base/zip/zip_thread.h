@@ -50,6 +50,9 @@ private:
         int FVLastIndex = 0;
         int Compression = TZip_Settings::kDefaultCompression;
         QString Password; // stored form
+        TArchiveEncryption Encryption = TArchiveEncryption::aeTraditional;
+        // The password is in the keyring, which did not give it: nothing is written.
+        bool PasswordUnread = false;
         QStringList ExcludeList;
         std::vector<TZipElement> Elements;
         // The archives this profile keeps, never taken into a new one.

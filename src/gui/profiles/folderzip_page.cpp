@@ -1,6 +1,7 @@
 #include "gui/profiles/folderzip_page.h"
 
 #include "app/new_profile_settings.h"
+#include "gui/profiles/encryption_choice.h"
 #include "gui/util/bounded_spin_box.h"
 #include "gui/util/folder_edit.h"
 #include "lang/language.h"
@@ -53,6 +54,9 @@ void TFolderZipPage::BuildSettings(QWidget* window) {
     lblFzPassword = new QLabel(page);
     fPassword = new TPasswordField("edtFzPassword", page);
     field(lblFzPassword, fPassword->Edit());
+    fEncryption = new TEncryptionChoice(QStringLiteral("Fz"), page);
+    fEncryption->AddToGrid(grid, row, 3);
+    connect(fEncryption, &TEncryptionChoice::Changed, this, &TProfileKindPage::Changed);
     lblFzCompression = new QLabel(page);
     spnFzCompression =
         new TBoundedSpinBox(TFolderZip_Settings::kMinCompression, TFolderZip_Settings::kMaxCompression, page);
@@ -116,6 +120,7 @@ void TFolderZipPage::SetTexts() {
     lblFzSource->setText(t(Lng::lib_lng_Edit_SourceFolder));
     lblFzStorage->setText(t(Lng::lib_lng_Edit_StorageFolder));
     lblFzPassword->setText(t(Lng::lib_lng_Edit_Password));
+    fEncryption->SetLanguage();
     lblFzCompression->setText(t(Lng::lng_Edit_CompressionLevel) + QLatin1Char(':'));
     chkFzVerify->setText(t(Lng::lng_SetF_chkVerifyArchive));
     chkCleanFolder->setText(t(Lng::lng_SetF_chkCleanFolder));
@@ -138,6 +143,7 @@ void TFolderZipPage::Fill(const TProfileSettings& settings) {
     edtFzSource->setText(s.nSourceFolder);
     edtFzStorage->setText(s.nSaveToFolder);
     fPassword->Show(!s.nPassword.isEmpty());
+    fEncryption->Show(s.nPassword, s.nEncryptionMethod, fPasswordPlace);
     spnFzCompression->setValue(s.nCompression);
     chkFzVerify->setChecked(s.nVerifyArchive);
     chkCleanFolder->setChecked(s.nCleanFolder);
@@ -162,6 +168,7 @@ TProfileSettings TFolderZipPage::Read() const {
     s.nSpanningSizeValue = spnFzSpan->value();
     s.nPasswordModified = fPassword->Modified();
     s.nPassword = fPassword->Typed();
+    s.nEncryptionMethod = fEncryption->Method();
     s.nExcludeFolderList = NonBlankLines(memFolderExclude);
     s.nDiskSourceID = fDisks->SourceID();
     s.nDiskStorageID = fDisks->StorageID();

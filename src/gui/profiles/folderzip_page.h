@@ -4,6 +4,7 @@
 #include "gui/profiles/profile_page_parts.h"
 
 class QCheckBox;
+class TEncryptionChoice;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -28,6 +29,7 @@ public:
     QList<TBoundedSpinBox*> Numbers() const override;
     void Applied(const TProfileSettings& settings) override;
     void SetTexts() override;
+    void SetPasswordPlace(TPasswordPlace place) override { fPasswordPlace = place; }
 
 private:
     void BuildSettings(QWidget* window);
@@ -44,6 +46,8 @@ private:
     QLineEdit* edtFzStorage = nullptr;
     QLabel* lblFzPassword = nullptr;
     TPasswordField* fPassword = nullptr;
+    TEncryptionChoice* fEncryption = nullptr;
+    TPasswordPlace fPasswordPlace = TPasswordPlace::ppNone;
     QLabel* lblFzCompression = nullptr;
     TBoundedSpinBox* spnFzCompression = nullptr;
     QCheckBox* chkFzVerify = nullptr;

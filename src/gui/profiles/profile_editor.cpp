@@ -242,6 +242,7 @@ bool TfrmProfile::SetProfile(const QString& uid, TBackupClass nType) {
 
     fFilling = true;
     TProfileSettings settings = stored ? *stored : kind->NewSettings();
+    kind->SetPasswordPlace(ReadPasswordPlace(fContext, fCurrentUID));
     kind->Fill(settings);
     pgExclude->SetMasks(Excludes(settings));
     fFilling = false;

@@ -34,6 +34,9 @@ public:
 
     // What a new profile starts with.
     virtual TProfileSettings NewSettings() const = 0;
+    // Where the profile about to be shown keeps its password (none for a new
+    // one or a kind without a password); the archive pages say so. Before Fill.
+    virtual void SetPasswordPlace(TPasswordPlace) {}
     // Clears every field, then shows the record.
     virtual void Fill(const TProfileSettings& settings) = 0;
     virtual TProfileSettings Read() const = 0;

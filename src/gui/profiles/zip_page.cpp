@@ -2,6 +2,7 @@
 
 #include "app/new_profile_settings.h"
 #include "gui/ui/standard_dialogs.h"
+#include "gui/profiles/encryption_choice.h"
 #include "gui/util/bounded_spin_box.h"
 #include "gui/util/clipboard.h"
 #include "gui/util/folder_edit.h"
@@ -93,6 +94,9 @@ void TZipPage::BuildSettings(QWidget* window) {
     lblZipPassword = new QLabel(page);
     fPassword = new TPasswordField("edtZipPassword", page);
     field(lblZipPassword, fPassword->Edit());
+    fEncryption = new TEncryptionChoice(QStringLiteral("Zip"), page);
+    fEncryption->AddToGrid(grid, row, 3);
+    connect(fEncryption, &TEncryptionChoice::Changed, this, &TProfileKindPage::Changed);
 
     lblZipCompression = new QLabel(page);
     spnZipCompression = new TBoundedSpinBox(TZip_Settings::kMinCompression, TZip_Settings::kMaxCompression, page);
@@ -207,6 +211,7 @@ void TZipPage::SetTexts() {
     lblZipFilename->setText(t(Lng::lib_lng_Edit_Filename));
     lblZipFolder->setText(t(Lng::lib_lng_Edit_Folder));
     lblZipPassword->setText(t(Lng::lib_lng_Edit_Password));
+    fEncryption->SetLanguage();
     lblZipCompression->setText(t(Lng::lng_Edit_CompressionLevel) + QLatin1Char(':'));
     chkZipVerify->setText(t(Lng::lng_SetF_chkVerifyArchive));
     lblVersions->setText(t(Lng::lng_SetF_lnkVersions));
@@ -253,6 +258,7 @@ void TZipPage::Fill(const TProfileSettings& settings) {
     edtZipFilename->setText(s.nFilename);
     edtZipFolder->setText(s.nFolder);
     fPassword->Show(!s.nPassword.isEmpty());
+    fEncryption->Show(s.nPassword, s.nEncryptionMethod, fPasswordPlace);
     spnZipCompression->setValue(s.nCompression);
     chkZipVerify->setChecked(s.nVerifyArchive);
     chkUseVersion->setChecked(s.nUseVersions);
@@ -282,6 +288,7 @@ TProfileSettings TZipPage::Read() const {
     s.nSpanValue = spnZipSpan->value();
     s.nPasswordModified = fPassword->Modified();
     s.nPassword = fPassword->Typed();
+    s.nEncryptionMethod = fEncryption->Method();
     for (int i = 0; i < lstZipElements->count(); ++i) {
         const QListWidgetItem* item = lstZipElements->item(i);
         s.nValueList << (item->data(kIsFolderRole).toBool() ? QStringLiteral("1") : QStringLiteral("0")) << item->text();

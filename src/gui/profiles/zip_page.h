@@ -4,6 +4,7 @@
 #include "gui/profiles/profile_page_parts.h"
 
 class QCheckBox;
+class TEncryptionChoice;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -32,6 +33,7 @@ public:
     QList<TBoundedSpinBox*> Numbers() const override;
     void Applied(const TProfileSettings& settings) override;
     void SetTexts() override;
+    void SetPasswordPlace(TPasswordPlace place) override { fPasswordPlace = place; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +69,8 @@ private:
     QLineEdit* edtZipFolder = nullptr;
     QLabel* lblZipPassword = nullptr;
     TPasswordField* fPassword = nullptr;
+    TEncryptionChoice* fEncryption = nullptr;
+    TPasswordPlace fPasswordPlace = TPasswordPlace::ppNone;
     QLabel* lblZipCompression = nullptr;
     TBoundedSpinBox* spnZipCompression = nullptr;
     QCheckBox* chkZipVerify = nullptr;

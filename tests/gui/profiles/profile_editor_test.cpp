@@ -482,7 +482,9 @@ TEST(ProfileEditor, EnterMovesToTheNextFieldAndFinallyToApply) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(&window, "edtFzPassword"));
-    // The number and check box fields and the disk fields follow; after the last, Apply.
+    // The encryption method, the number and check box fields and the disk fields follow; after the last, Apply.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>(&window, "cmbFzEncryption"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>(&window, "spnFzCompression"));
     for (int i = 0; i < 5; ++i)
