@@ -16,6 +16,10 @@ packages+=(dbus-daemon)
 packages+=(libsqlite3-dev sqlite3)
 # Archive passwords in the system keyring; its tests run gnome-keyring-daemon on a private bus.
 packages+=(qtkeychain-qt6-dev gnome-keyring)
+# Linux metadata of sync copies: ACLs (libacl) and the tools that make and read
+# owners, attributes, ACLs and capabilities in its tests; a FAT image for a
+# storage that holds none of them.
+packages+=(libacl1-dev attr acl libcap2-bin dosfstools)
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows
 # and Wine to run the result (scripts/test-windows.sh).
 if [ "${1:-}" = "--windows" ]; then

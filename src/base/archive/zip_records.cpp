@@ -78,8 +78,9 @@ std::string LocalHeader(const EntryRecord& e) {
         Put32(out, descriptor ? 0 : static_cast<std::uint32_t>(e.uncompressedSize));
     }
     const std::string aes = AesExtra(e);
+    const std::string unixExtra = UnixExtraLocal(e.unix);
     Put16(out, static_cast<std::uint32_t>(e.name.size()));
-    Put16(out, static_cast<std::uint32_t>((e.zip64Local ? 20 : 0) + aes.size()));
+    Put16(out, static_cast<std::uint32_t>((e.zip64Local ? 20 : 0) + aes.size() + unixExtra.size()));
     out += e.name;
     if (e.zip64Local) {
         Put16(out, kZip64ExtraId);
@@ -88,6 +89,7 @@ std::string LocalHeader(const EntryRecord& e) {
         Put64(out, descriptor ? 0 : e.compressedSize);
     }
     out += aes;
+    out += unixExtra;
     return out;
 }
 
@@ -126,6 +128,7 @@ std::string CentralHeader(const EntryRecord& e) {
         extra += zip64;
     }
     extra += AesExtra(e);
+    extra += UnixExtraCentral(e.unix);
     const std::uint16_t version = VersionNeeded(e, !zip64.empty() || e.zip64Local);
 
     std::string out;

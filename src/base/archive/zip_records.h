@@ -3,6 +3,8 @@
 // The binary records of a ZIP archive as the APPNOTE lays them out: local
 // headers, data descriptors, central directory headers and the end records.
 
+#include "archive/unix_extra.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -56,6 +58,7 @@ struct EntryRecord {
     bool aes = false;
     std::uint16_t aesMethod = kMethodStored;
     int aesStrength = 3;
+    UnixExtra unix;                   // times and owner for the Unix extra fields
 };
 
 // The local header; with a data descriptor CRC and sizes are written as 0.

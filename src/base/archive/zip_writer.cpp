@@ -232,6 +232,7 @@ private:
         record.flags = name.utf8Flag ? kFlagUtf8 : 0;
         record.modified = ToDosDateTime(item.facts.timeKnown, item.facts.lastWrite);
         record.externalAttributes = ZipExternalAttributes(item.facts, item.isFolder);
+        record.unix = UnixExtraOf(item.facts);
         record.hostSystem = kZipHostSystem;
         record.zip64Always = fWriter.fZip64Mode == TZip64Mode::zmAlways;
         record.zip64Local = record.zip64Always;

@@ -2,6 +2,7 @@
 
 #include "os/file_attributes.h"
 #include "os/file_ops.h"
+#include "sync/sync_metadata_compare.h"
 #include "sync/sync_task.h"
 #include "util/mega_scan.h"
 #include "util/native_path.h"
@@ -11,6 +12,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -75,8 +77,35 @@ TRunEntry MakeRunEntry(std::size_t scan, bool storageSide, std::uint32_t index) 
     return entry;
 }
 
-bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSize, const std::atomic<bool>& stop,
-                    TRunList& changed) {
+// The kept names of groups of hard links whose storage file is not their
+// group's become changed entries, which the run links again; the pair's
+// entries (from first on) stay in listing order.
+void LinkNamesAgain(const std::vector<std::uint32_t>& names, std::size_t scanIndex, TRunList& changed,
+                    std::size_t first) {
+    if (names.empty())
+        return;
+    const auto byEntry = [](const TRunEntry& a, const TRunEntry& b) { return a.Entry < b.Entry; };
+    const auto pairBegin = changed.begin() + static_cast<std::ptrdiff_t>(first);
+    std::vector<TRunEntry> added;
+    for (const std::uint32_t name : names) {
+        TRunEntry probe = MakeRunEntry(scanIndex, false, name);
+        const auto it = std::lower_bound(pairBegin, changed.end(), probe, byEntry);
+        if (it != changed.end() && it->Entry == name) {
+            it->MetaOnly = false; // a link carries the metadata of its file
+            continue;
+        }
+        probe.SetStatus(TLumo_FileStatus::flsModified);
+        added.push_back(probe);
+    }
+    changed.insert(changed.end(), added.begin(), added.end());
+    std::inplace_merge(changed.begin() + static_cast<std::ptrdiff_t>(first), changed.end() - static_cast<std::ptrdiff_t>(added.size()),
+                       changed.end(), byEntry);
+}
+
+bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSize, bool metadata,
+                    const std::atomic<bool>& stop, TRunList& changed) {
+    TMetadataCompare meta(scan);
+    const std::size_t firstChanged = changed.size();
     TLumo_ScanListing& source = scan.source;
     TLumo_ScanListing& storage = scan.storage;
     // The storage folder of the same relative path as each source folder
@@ -103,10 +132,12 @@ bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSiz
             if (s.Mark == kTakesNoPart)
                 continue;
             TLumo_FileStatus status = TLumo_FileStatus::flsNew;
+            std::uint32_t match = TMetadataCompare::kNone;
             if (const auto it = names.find(source.NameOf(s)); it != names.end()) {
                 TLumo_ListedEntry& t = storage.Entries[it->second];
                 if (t.IsFolder() == s.IsFolder() && t.Mark != kMatched) {
                     t.Mark = kMatched;
+                    match = it->second;
                     if (s.IsFolder()) {
                         status = TLumo_FileStatus::flsOk;
                         counterpart[sourceChild] = storage.FolderOfEntry(it->second);
@@ -120,12 +151,21 @@ bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSiz
                     }
                 }
             }
+            bool metaOnly = false;
+            if (status == TLumo_FileStatus::flsOk && metadata && meta.Differs(i, match)) {
+                status = TLumo_FileStatus::flsModified;
+                metaOnly = true;
+            }
+            if (s.SeveralLinks())
+                meta.NoteLinked(i, match, status == TLumo_FileStatus::flsOk || metaOnly);
             if (status == TLumo_FileStatus::flsOk)
                 continue;
             changed.push_back(MakeRunEntry(scanIndex, false, i));
             changed.back().SetStatus(status);
+            changed.back().MetaOnly = metaOnly;
         }
     }
+    LinkNamesAgain(meta.NamesToLink(), scanIndex, changed, firstChanged);
     return true;
 }
 
@@ -148,7 +188,8 @@ void CollectUnmatched(TPairScan& scan, std::size_t scanIndex, TRunList& unmatche
 } // namespace
 
 bool CompareScans(TPairScans& scans, const TKeptTrees& keptSource, const TKeptTrees& keptStorage,
-                  bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed, TRunList& unmatched) {
+                  bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed, TRunList& unmatched,
+                  bool metadata) {
     for (TPairScan& scan : scans) {
         scan.share = {};
         MarkNonParticipants(scan.source, scan.sourceRoot, keptSource);
@@ -164,7 +205,7 @@ bool CompareScans(TPairScans& scans, const TKeptTrees& keptSource, const TKeptTr
     changed.reserve(changed.size() + sourceEntries);
     unmatched.reserve(unmatched.size() + storageEntries);
     for (std::size_t s = 0; s < scans.size(); ++s)
-        if (!CompareOnePair(scans[s], s, checkDateAndSize, stop, changed))
+        if (!CompareOnePair(scans[s], s, checkDateAndSize, metadata, stop, changed))
             return false;
     for (std::size_t s = 0; s < scans.size(); ++s) {
         if (stop.load(std::memory_order_relaxed))

@@ -33,6 +33,7 @@ const TSyncFields& SyncFields() {
         {QStringLiteral("DiskStorageID"), F::TText{&S::nDiskStorageID, &T::DiskStorageID}},
         {QStringLiteral("MassDeletePercent"),
          F::TInt{&S::nMassDeleteShare, &T::MassDeleteShare, L::kMinSharePercent, L::kMaxSharePercent, true}},
+        {QStringLiteral("KeepMetadata"), F::TBool{&S::nKeepMetadata, &T::KeepMetadata, true}},
         {QStringLiteral("MassDeleteMinimum"),
          F::TInt{&S::nMassDeleteMinimum, &T::MassDeleteMinimum, L::kMinMinimum, L::kMaxMinimum, true}},
         {QStringLiteral("MassReplacePercent"),

@@ -27,6 +27,8 @@ struct TSyncSettings {
     QStringList nExcludeList;
     bool nSkipBigFiles = false;
     bool nSkipHidden = true;
+    // Copies keep owner, group, the whole mode, ACLs and extended attributes.
+    bool nKeepMetadata = true;
     // The mass-deletion guard: the share of a storage folder in percent (0 off) and the least count.
     int nMassDeleteShare = TMassDeletionLimits::kDefaultSharePercent;
     int nMassDeleteMinimum = TMassDeletionLimits::kDefaultMinimum;

@@ -42,6 +42,7 @@ bool TLumo_Sync::ApplyNewSettings(const TSyncSettings& nSet, bool nSaveAll) {
     fDiskStorageID = nSet.nDiskStorageID;
     fAutoMode = nSet.nAutoMode;
     fSkipHiddenSystem = nSet.nSkipHidden;
+    fKeepMetadata = nSet.nKeepMetadata;
     fDelToRecycle = nSet.nDeleteToRecycle;
     fCheckDateAndSize = nSet.nCheckSizeAndDate;
     fSkipBigFiles = nSet.nSkipBigFiles;
@@ -87,6 +88,7 @@ TSyncSettings TLumo_Sync::GetSettings() const {
     s.nTitle = fTitle;
     s.nAutoMode = fAutoMode;
     s.nSkipHidden = fSkipHiddenSystem;
+    s.nKeepMetadata = fKeepMetadata;
     s.nDeleteToRecycle = fDelToRecycle;
     s.nCheckSizeAndDate = fCheckDateAndSize;
     s.nSkipBigFiles = fSkipBigFiles;
@@ -170,6 +172,8 @@ void TLumo_Sync::SetSyncStatus(TLumo_Operation value) {
 
 void TLumo_Sync::UpdateLastActive() {
     fLastActiveString = LastRunText(Lng::lng_Global_LastSync, fLastActive);
+    if (!fResultNotes.isEmpty())
+        fLastActiveString += QStringLiteral("  |  ") + fResultNotes;
     fLastErrorString = ErrorText(LngText(Lng::lng_Global_LastSyncWithError), fLastError);
     if (fLastError != TLumo_Error::feNone && !fLastErrorDetail.isEmpty())
         fLastErrorString += QLatin1Char(' ') + fLastErrorDetail;

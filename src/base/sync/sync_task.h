@@ -51,6 +51,7 @@ struct TSyncRunSettings {
     QStringList fExcludeList;
     bool fSkipBigFiles = false;
     bool fSkipHiddenSystem = false;
+    bool fKeepMetadata = true;
     TMassDeletionLimits fMassDeletion;
 };
 
@@ -63,6 +64,9 @@ struct TSyncStatistics {
     qint64 fResultToDeleteFiles = 0;
     qint64 fResultToDeleteFilesSize = 0;
     QString fResultText;
+    // What the run's storages could not hold (owners, modes, attributes,
+    // ACLs), once per kind; the last-run line carries it.
+    QString fResultNotes;
 };
 
 // The task object of a folder synchronization profile: its settings, its state
@@ -140,8 +144,10 @@ public:
     quint8 Progress() const override { return fProgress; }
     quint8 ProgressFull() const override { return fProgressFull; }
     const QString& ResultText() const { return fResultText; }
+    const QString& ResultNotes() const { return fResultNotes; }
     bool SkipBigFiles() const { return fSkipBigFiles; }
     bool SkipHiddenSystem() const { return fSkipHiddenSystem; }
+    bool KeepMetadata() const { return fKeepMetadata; }
     int MassDeleteShare() const { return fMassDeletion.SharePercent; }
     int MassDeleteMinimum() const { return fMassDeletion.Minimum; }
     int MassReplaceShare() const { return fMassDeletion.ReplaceSharePercent; }

@@ -280,7 +280,8 @@ void TSyncThread::Compare() {
             emit fContext.Events().resultUpdateBegun(fTask.UID());
     });
     KeepNestedStorages(task.fElementList, fKeptStorage);
-    CompareScans(fScans, fKeptSource, fKeptStorage, task.fCheckDateAndSize, fAbortIt, fSourceList, fStorageList);
+    CompareScans(fScans, fKeptSource, fKeptStorage, task.fCheckDateAndSize, fAbortIt, fSourceList, fStorageList,
+                 task.fKeepMetadata);
 
     qint64 deleteCount = 0, deleteSize = 0;
     if (!Aborted()) {
@@ -298,7 +299,8 @@ void TSyncThread::Compare() {
 
     qint64 newCount = 0, newSize = 0, modifiedCount = 0, modifiedSize = 0;
     for (const TRunEntry& entry : fSourceList) {
-        const qint64 size = fScans[entry.Scan].source.Entries[entry.Entry].Size;
+        // A change of metadata alone copies no content.
+        const qint64 size = entry.MetaOnly ? 0 : fScans[entry.Scan].source.Entries[entry.Entry].Size;
         if (entry.Status() == TLumo_FileStatus::flsModified) {
             ++modifiedCount;
             modifiedSize += size;
@@ -494,7 +496,7 @@ void TSyncThread::CopyPhase() {
     // wrote, which only the worker does.
     std::optional<TCopyPool> pool;
     if (!fRecordWritten)
-        pool.emplace(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), fAbortIt);
+        pool.emplace(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), fAbortIt, fSyncThread.fKeepMetadata);
     for (std::size_t i = 0; i < fSourceList.size(); ++i) {
         if (Aborted())
             break;
@@ -504,7 +506,10 @@ void TSyncThread::CopyPhase() {
         const TLumo_ListedEntry& listed = (*fListings)[entry.Scan].source.Entries[entry.Entry];
         if (listed.IsFolder())
             CopyFolderEntry(entry);
-        else if (pool && listed.Size <= kCopyBlockSize)
+        else if (entry.MetaOnly)
+            CopyMetadataEntry(entry);
+        // Names of hard links stay on this thread, which links them to their group's first copy.
+        else if (pool && listed.Size <= kCopyBlockSize && !listed.SeveralLinks())
             QueueFileEntry(*pool, i);
         else
             CopyFileEntry(entry);
@@ -515,9 +520,15 @@ void TSyncThread::CopyPhase() {
         TakeFinishedCopies(pool->Finish());
     pool.reset();
     fTargetFolder.reset();
+    FinishFolders();
     fStorageRoot = os::HeldFolder();
     fTargetPlace = {};
     fRootScan = UINT32_MAX;
+    if (!fMetadataNotes.empty()) {
+        QStringList notes;
+        RunOnMainThread([&] { notes = fMetadataNotes.Texts(); });
+        fSyncThread.fResultNotes = notes.join(QStringLiteral("  |  "));
+    }
     if (Aborted())
         return;
     // What is left failed: it stays listed with its error.
@@ -547,12 +558,24 @@ bool TSyncThread::EnterTargetFolder(TRunEntry& entry) {
     const std::string below = listing.FolderPath(folder);
     // Source folders come before their content, so the folder was made by
     // its own entry; it is made here only when that failed or was left out.
-    auto held = std::make_shared<os::HeldFolder>();
+    struct THolder {
+        os::HeldFolder folder;
+        std::optional<os::OwnerWriteAccess> access;
+    };
+    auto holder = std::make_shared<THolder>();
+    std::shared_ptr<os::HeldFolder> held(holder, &holder->folder);
     if (!os::OpenFolderBelow(fStorageRoot, below, *held) && !os::MakeFoldersBelow(root, below, held.get())) {
         NoteCopyProblem(PathFromNative(held->path()) + QStringLiteral(": ") + QString::fromStdString(held->errorText()));
         entry.Error = true;
         fBatch->RefreshRow(entry);
         return false;
+    }
+    // A storage folder that keeps its source's read-only mode is writable
+    // while copies go into it (the last one gives the mode back).
+    if (fSyncThread.fKeepMetadata) {
+        std::string path = held->path();
+        path.pop_back();
+        holder->access.emplace(path);
     }
     fTargetFolder = std::move(held);
     fTargetPlace = {entry.Scan, folder};
@@ -586,6 +609,8 @@ void TSyncThread::CopyFolderEntry(TRunEntry& entry) {
         fBatch->RefreshRow(entry);
         return;
     }
+    if (made == os::FolderMade::Made || entry.MetaOnly)
+        fFoldersToFinish.push_back(entry);
     if (made == os::FolderMade::Made) {
         const os::PathStatus source = os::StatusOf(fSourceFolder + name);
         if (source.kind != os::PathKind::Folder ||
@@ -613,14 +638,19 @@ void TSyncThread::CopyFileEntry(TRunEntry& entry) {
     fBatch->RefreshRow(entry);
 
     QString why;
-    const TCopyOutcome outcome = CopyFileInto(
-        *fTargetFolder, fSourceFolder + name, name, listed.Size, fAbortIt,
-        [this, &listed](quint8 percent) {
-            fProgress = percent;
-            PublishProgress();
-            CountCopied(listed.Size * percent / 100);
-        },
-        fRecordWritten ? &fWritten : nullptr, &why);
+    fNotHeld = 0;
+    const bool linked = listed.SeveralLinks() && LinkFileEntry(entry, name);
+    const TCopyOutcome outcome =
+        linked ? TCopyOutcome::Copied
+               : CopyFileInto(
+                     *fTargetFolder, fSourceFolder + name, name, listed.Size, fAbortIt,
+                     [this, &listed](quint8 percent) {
+                         fProgress = percent;
+                         PublishProgress();
+                         CountCopied(listed.Size * percent / 100);
+                     },
+                     fRecordWritten ? &fWritten : nullptr, &why, MetadataOptions());
+    fMetadataNotes.Add(fNotHeld, (*fListings)[entry.Scan].storageRoot);
     if (!why.isEmpty())
         NoteCopyProblem(why);
     fProgress = 0;
@@ -628,7 +658,8 @@ void TSyncThread::CopyFileEntry(TRunEntry& entry) {
     entry.Error = outcome != TCopyOutcome::Copied;
     entry.SetStatus(kept);
 
-    AddCopied(listed.Size);
+    // A link copies no content.
+    AddCopied(linked ? 0 : listed.Size);
     if (entry.Error)
         fBatch->RefreshRow(entry);
     else {
@@ -636,6 +667,92 @@ void TSyncThread::CopyFileEntry(TRunEntry& entry) {
         DropDone(entry);
     }
     fNowEntry = nullptr;
+}
+
+TCopyMetadata TSyncThread::MetadataOptions() { return {fSyncThread.fKeepMetadata, &fNotHeld}; }
+
+bool TSyncThread::LinkFileEntry(const TRunEntry& entry, const std::string& name) {
+    const TPairScan& scan = (*fListings)[entry.Scan];
+    const os::PathStatus source = os::StatusOf(fSourceFolder + name);
+    if (source.kind != os::PathKind::File || source.links < 2)
+        return false;
+    const auto first = scan.linkFirst.find({source.device, source.inode});
+    const std::string own = scan.source.FolderPath(scan.source.Entries[entry.Entry].Folder) + name;
+    if (first == scan.linkFirst.end() || first->second == own)
+        return false;
+    // The group's first name was copied before this one (listing order) or
+    // was already there; its storage copy is linked only when its size and
+    // time show the same content as the source's.
+    const std::string& path = first->second;
+    const std::size_t slash = path.rfind('/');
+    os::HeldFolder folder;
+    if (!os::OpenFolderBelow(fStorageRoot, slash == std::string::npos ? std::string() : path.substr(0, slash + 1),
+                             folder))
+        return false;
+    const os::CopyReport report =
+        os::LinkIntoFolder(folder, path.substr(slash + 1), source.size, source.modifiedNs, *fTargetFolder, name,
+                           kSyncTempPrefix);
+    if (report.result != os::CopyResult::Ok)
+        return false;
+    if (fRecordWritten)
+        fWritten.Add(report.device, report.inode);
+    return true;
+}
+
+void TSyncThread::CopyMetadataEntry(TRunEntry& entry) {
+    const TLumo_ScanListing& listing = (*fListings)[entry.Scan].source;
+    const std::string name(listing.NameOf(listing.Entries[entry.Entry]));
+    fNowEntry = &entry;
+    QString why;
+    fNotHeld = 0;
+    entry.Error = !CopyMetadataInto(*fTargetFolder, fSourceFolder + name, name, MetadataOptions(), &why);
+    fMetadataNotes.Add(fNotHeld, (*fListings)[entry.Scan].storageRoot);
+    if (!why.isEmpty())
+        NoteCopyProblem(why);
+    AddCopied(0);
+    if (entry.Error) {
+        fBatch->RefreshRow(entry);
+    } else {
+        if (fRecordWritten)
+            fWritten.Add(PathFromNative(fTargetFolder->path() + name));
+        entry.SetStatus(TLumo_FileStatus::flsOk);
+        DropDone(entry);
+    }
+    fNowEntry = nullptr;
+}
+
+void TSyncThread::FinishFolders() {
+    std::uint32_t rootScan = UINT32_MAX;
+    os::HeldFolder root;
+    for (auto it = fFoldersToFinish.rbegin(); it != fFoldersToFinish.rend(); ++it) {
+        if (Aborted())
+            break;
+        const TPairScan& scan = (*fListings)[it->Scan];
+        const TLumo_ScanListing& listing = scan.source;
+        if (rootScan != it->Scan) {
+            root = os::HeldFolder(PathToNative(scan.storageRoot));
+            rootScan = it->Scan;
+        }
+        const TLumo_ListedEntry& listed = listing.Entries[it->Entry];
+        const std::string below = listing.FolderPath(listed.Folder);
+        const std::string name(listing.NameOf(listed));
+        const std::string source = PathToNative(scan.sourceRoot) + below + name;
+        os::HeldFolder parent;
+        QString why;
+        fNotHeld = 0;
+        bool done = os::OpenFolderBelow(root, below, parent) &&
+                    CopyMetadataInto(parent, source, name, MetadataOptions(), &why);
+        fMetadataNotes.Add(fNotHeld, scan.storageRoot);
+        // The content written into the folder changed its times.
+        const os::PathStatus status = os::StatusOf(source);
+        done = done && status.kind == os::PathKind::Folder &&
+               os::SetTimesIn(parent, name, status.accessedNs, status.modifiedNs);
+        if (!done) {
+            NoteCopyProblem(why.isEmpty() ? PathFromNative(parent.path() + name) : why);
+            fSyncThread.fLastError = TLumo_Error::feCopy;
+        }
+    }
+    fFoldersToFinish.clear();
 }
 
 void TSyncThread::AddCopied(qint64 size) {
@@ -661,6 +778,7 @@ void TSyncThread::TakeFinishedCopies(std::vector<TCopyPool::TDone> done) {
         if (copy.outcome == TCopyOutcome::Stopped)
             continue;
         TRunEntry& entry = fSourceList[copy.index];
+        fMetadataNotes.Add(copy.notHeld, (*fListings)[entry.Scan].storageRoot);
         if (!copy.why.isEmpty())
             NoteCopyProblem(copy.why);
         entry.Error = copy.outcome != TCopyOutcome::Copied;

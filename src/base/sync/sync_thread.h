@@ -7,6 +7,7 @@
 #include "sync/sync_analysis.h"
 #include "sync/sync_copy.h"
 #include "sync/sync_copy_pool.h"
+#include "sync/sync_metadata_notes.h"
 #include "sync/sync_run_state.h"
 
 #include <atomic>
@@ -61,6 +62,15 @@ private:
     bool EnterTargetFolder(TRunEntry& entry);
     void CopyFolderEntry(TRunEntry& entry);
     void CopyFileEntry(TRunEntry& entry);
+    // A name of a group of hard links whose group's storage file exists is
+    // made a link to it; false when it must be copied instead.
+    bool LinkFileEntry(const TRunEntry& entry, const std::string& name);
+    // Gives an entry equal in content the source's metadata.
+    void CopyMetadataEntry(TRunEntry& entry);
+    // Folders take their metadata and times once their content is written,
+    // deepest first, so that a read-only one was still writable for it.
+    void FinishFolders();
+    TCopyMetadata MetadataOptions();
     // Hands a small file to the copy pool.
     void QueueFileEntry(TCopyPool& pool, std::size_t index);
     // Takes over the pool's finished copies: rows, errors and statistics.
@@ -135,6 +145,10 @@ private:
     std::string fSourceFolder; // the source folder of fTargetPlace, native, ending with the separator
     std::uint32_t fRootScan = UINT32_MAX;
     os::HeldFolder fStorageRoot;
+    // The folders made or changed by the copy phase, for FinishFolders.
+    std::vector<TRunEntry> fFoldersToFinish;
+    unsigned fNotHeld = 0; // kMeta* bits of the entry being copied
+    TMetadataNotes fMetadataNotes;
     qsizetype fCopyProblems = 0;
     qint64 fFilesToCopy = 0;
     qint64 fFilesCopied = 0;

@@ -67,6 +67,9 @@ void TSyncPage::BuildSettings(QWidget* window) {
     Group(rbCompareTimeSize, rbCompareSize, page);
     grid->addWidget(rbCompareTimeSize, row++, 1, 1, 2);
     grid->addWidget(rbCompareSize, row++, 1, 1, 2);
+    chkKeepMetadata = new QCheckBox(page);
+    chkKeepMetadata->setObjectName(QStringLiteral("chkKeepMetadata"));
+    grid->addWidget(chkKeepMetadata, row++, 1, 1, 2);
 
     lblSyncDelete = NewHeader(page);
     grid->addWidget(lblSyncDelete, row++, 0, 1, 3);
@@ -167,6 +170,7 @@ void TSyncPage::SetTexts() {
     lblCompare->setText(t(Lng::lng_SetF_lblCompare));
     rbCompareTimeSize->setText(t(Lng::lng_SetF_rbCompareTimeSize));
     rbCompareSize->setText(t(Lng::lng_SetF_rbCompareSize));
+    chkKeepMetadata->setText(t(Lng::lng_SetF_chkKeepMetadata));
     lblSyncDelete->setText(t(Lng::lng_Global_lblDeleteElements));
     rbSyncDelRecycle->setText(t(Lng::lng_Global_rbDelToRecycleBin));
     rbSyncDelPermanent->setText(t(Lng::lng_Global_rbDelPermanent));
@@ -196,6 +200,7 @@ void TSyncPage::Fill(const TProfileSettings& settings) {
     edtSyncTitle->setText(s.nTitle);
     chkSyncAutoMode->setChecked(s.nAutoMode);
     (s.nCheckSizeAndDate ? rbCompareTimeSize : rbCompareSize)->setChecked(true);
+    chkKeepMetadata->setChecked(s.nKeepMetadata);
     (s.nDeleteToRecycle ? rbSyncDelRecycle : rbSyncDelPermanent)->setChecked(true);
     chkSkipHidden->setChecked(s.nSkipHidden);
     chkSkipLarge->setChecked(s.nSkipBigFiles);
@@ -215,6 +220,7 @@ TProfileSettings TSyncPage::Read() const {
     s.nTitle = edtSyncTitle->text();
     s.nAutoMode = chkSyncAutoMode->isChecked();
     s.nCheckSizeAndDate = rbCompareTimeSize->isChecked();
+    s.nKeepMetadata = chkKeepMetadata->isChecked();
     s.nDeleteToRecycle = rbSyncDelRecycle->isChecked();
     s.nSkipHidden = chkSkipHidden->isChecked();
     s.nSkipBigFiles = chkSkipLarge->isChecked();

@@ -54,6 +54,7 @@ private:
     QRadioButton* rbSyncDelPermanent = nullptr;
     QLabel* lblSkip = nullptr;
     QCheckBox* chkSkipHidden = nullptr;
+    QCheckBox* chkKeepMetadata = nullptr;
     QCheckBox* chkSkipLarge = nullptr;
     TBoundedSpinBox* spnBigFileSize = nullptr;
     QLabel* lblMassDeletion = nullptr;

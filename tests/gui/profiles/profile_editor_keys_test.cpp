@@ -68,8 +68,9 @@ TEST(ProfileEditorKeys, EnterMovesThroughEveryFieldOfThePageAndStopsOnApply) {
     const TEnterCase cases[] = {
         {"sync", TBackupClass::bcSync,
          [](TfrmProfile& w) { Child<QCheckBox>(&w, "chkSkipLarge")->setChecked(true); },
-         {"edtSyncTitle", "chkSyncAutoMode", "rbCompareTimeSize", "rbSyncDelRecycle", "chkSkipHidden", "chkSkipLarge",
-          "spnBigFileSize", "spnMassDeleteShare", "spnMassReplaceShare", "spnMassDeleteMinimum", "edtSyncDiskSource", "edtSyncDiskStorage", "btnApply"}},
+         {"edtSyncTitle", "chkSyncAutoMode", "rbCompareTimeSize", "chkKeepMetadata", "rbSyncDelRecycle", "chkSkipHidden",
+          "chkSkipLarge", "spnBigFileSize", "spnMassDeleteShare", "spnMassReplaceShare", "spnMassDeleteMinimum",
+          "edtSyncDiskSource", "edtSyncDiskStorage", "btnApply"}},
         {"archive", TBackupClass::bcZip,
          [](TfrmProfile& w) { Child<QCheckBox>(&w, "chkUseVersion")->setChecked(true); },
          {"edtZipTitle", "edtZipFilename", "edtZipFolder", "edtZipPassword", "cmbZipEncryption", "spnZipCompression", "chkZipVerify",

@@ -112,6 +112,7 @@ TEST(ProfileEditor, ASyncProfileIsCreatedSavedAndShownAgainWithTheSameValues) {
     EXPECT_FALSE(Child<TBoundedSpinBox>(&window, "spnBigFileSize")->isEnabled());
     EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnBigFileSize")->value(), 2000);
     EXPECT_TRUE(Child<QRadioButton>(&window, "rbCompareTimeSize")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(&window, "chkKeepMetadata")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(&window, "rbSyncDelRecycle")->isChecked());
     EXPECT_EQ(Child<QPlainTextEdit>(&window, "memExclude")->toPlainText(),
               QStringLiteral("/System Volume Information/\n/$Recycle.Bin/\n/RECYCLER/\n/RECYCLED/"));
@@ -123,6 +124,7 @@ TEST(ProfileEditor, ASyncProfileIsCreatedSavedAndShownAgainWithTheSameValues) {
     TypeInto(Child<QLineEdit>(&window, "edtSyncTitle"), QStringLiteral("Documents"));
     Click(&window, "chkSyncAutoMode");
     Click(&window, "rbCompareSize");
+    Click(&window, "chkKeepMetadata");
     Click(&window, "rbSyncDelPermanent");
     Click(&window, "chkSkipHidden");
     Click(&window, "chkSkipLarge");
@@ -164,6 +166,7 @@ TEST(ProfileEditor, ASyncProfileIsCreatedSavedAndShownAgainWithTheSameValues) {
     EXPECT_EQ(Child<QLineEdit>(&again, "edtSyncTitle")->text(), QStringLiteral("Documents"));
     EXPECT_FALSE(Child<QCheckBox>(&again, "chkSyncAutoMode")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(&again, "rbCompareSize")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(&again, "chkKeepMetadata")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(&again, "rbSyncDelPermanent")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>(&again, "chkSkipHidden")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(&again, "chkSkipLarge")->isChecked());

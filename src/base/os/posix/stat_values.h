@@ -44,6 +44,7 @@ inline void FillStatus(const struct stat& st, PathStatus& status) {
     status.permissions = static_cast<std::uint32_t>(st.st_mode & 0777);
     status.device = static_cast<std::uint64_t>(st.st_dev);
     status.inode = static_cast<std::uint64_t>(st.st_ino);
+    status.links = static_cast<std::uint64_t>(st.st_nlink);
 }
 
 } // namespace os::posix
