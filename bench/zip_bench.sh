@@ -4,6 +4,9 @@
 # run. The two programs take turns, level by level, for RUNS rounds (3 by
 # default), each round printed with the load average; the best time of each
 # gives the ratio ours/zip. Every archive of ours is tested with unzip -t.
+# The same archive of ours with AES-256 (a password) is timed in the same
+# rounds: the best times give the ratio aes/ours (target <= 1.10); every AES
+# archive is tested with 7-Zip and the password. Measure on a quiet machine.
 #   bench/zip_bench.sh [BUILD_DIR] [THREADS]
 # THREADS: 0 = every core (default), 1 = single-threaded.
 # RUNS=N in the environment sets the number of rounds.
@@ -14,7 +17,8 @@ BUILD_DIR=${1:-build}
 THREADS=${2:-0}
 RUNS=${RUNS:-3}
 DRIVER="$BUILD_DIR/bench/zip_bench_driver"
-bench_setup "$BUILD_DIR" zip_bench_driver "$DRIVER" zip unzip
+bench_setup "$BUILD_DIR" zip_bench_driver "$DRIVER" zip unzip 7zz
+PASSWORD=bench-password
 CORPUS="$WORK/corpus"
 make_corpus "$CORPUS"
 FILES=$(find "$CORPUS" -type f | wc -l)
@@ -36,14 +40,24 @@ run_ours() { # level -> "seconds bytes"
   unzip -tq "$WORK/ours.zip" >/dev/null || echo "unzip -t FAILED for level $1" >&2
   echo "$(echo "$t1 - $t0" | bc) $(stat -c %s "$WORK/ours.zip")"
 }
+run_aes() { # level -> "seconds bytes"
+  rm -f "$WORK/aes.zip"
+  local t0 t1
+  t0=$(seconds); "$DRIVER" "$1" "$THREADS" "$WORK/aes.zip" "$CORPUS" "$PASSWORD" >/dev/null; t1=$(seconds)
+  7zz t -p"$PASSWORD" "$WORK/aes.zip" >/dev/null || echo "7zz t FAILED for level $1" >&2
+  echo "$(echo "$t1 - $t0" | bc) $(stat -c %s "$WORK/aes.zip")"
+}
 
 for round in $(seq "$RUNS"); do
   for level in 6 1; do
     read -r zt zs < <(run_zip "$level")
     read -r ot os < <(run_ours "$level")
+    read -r at as < <(run_aes "$level")
     echo "$zt $zs" >>"$WORK/zip.$level"
     echo "$ot $os" >>"$WORK/ours.$level"
-    printf '   round %d, level %d: zip %.2f s, ours %.2f s, load %s\n' "$round" "$level" "$zt" "$ot" "$(load_average)"
+    echo "$at $as" >>"$WORK/aes.$level"
+    printf '   round %d, level %d: zip %.2f s, ours %.2f s, aes %.2f s, load %s\n' "$round" "$level" "$zt" "$ot" "$at" \
+      "$(load_average)"
   done
 done
 
@@ -53,5 +67,11 @@ for level in 6 1; do
   read -r ot os < <(sort -n "$WORK/ours.$level" | head -1)
   printf '%-6s %10.2f %10.2f %8.3f %14d %14d %8.4f   (targets: time <= 0.35, size <= 1)\n' "-$level" "$zt" "$ot" \
     "$(echo "$ot / $zt" | bc -l)" "$zs" "$os" "$(echo "$os / $zs" | bc -l)"
+done
+printf '%-6s %10s %10s %8s\n' level ours_s aes_s aes_x
+for level in 6 1; do
+  read -r ot os < <(sort -n "$WORK/ours.$level" | head -1)
+  read -r at as < <(sort -n "$WORK/aes.$level" | head -1)
+  printf '%-6s %10.2f %10.2f %8.3f   (target: aes time <= 1.10 x ours)\n' "-$level" "$ot" "$at" "$(echo "$at / $ot" | bc -l)"
 done
 echo "== load at the end: $(load_average)"

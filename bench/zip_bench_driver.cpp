@@ -1,5 +1,6 @@
-// Writes one archive of a folder with TZipWriter, for the archive benchmark:
-//   zip_bench_driver LEVEL THREADS ARCHIVE FOLDER
+// Writes one archive of a folder with TZipWriter, for the archive benchmarks:
+//   zip_bench_driver LEVEL THREADS ARCHIVE FOLDER [AES_PASSWORD]
+// With AES_PASSWORD every file entry is encrypted with AES-256.
 // The folder's content is stored relative to the folder's parent, as
 // "zip -r ARCHIVE NAME" run in that parent would store it.
 
@@ -11,8 +12,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s LEVEL THREADS ARCHIVE FOLDER\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s LEVEL THREADS ARCHIVE FOLDER [AES_PASSWORD]\n", argv[0]);
         return 2;
     }
     std::string folder = argv[4];
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
         writer.SetCompressionMode(std::atoi(argv[1]));
         writer.SetThreads(static_cast<unsigned>(std::atoi(argv[2])));
         writer.SetZip64Mode(TZip64Mode::zmAuto);
+        if (argc == 6) {
+            writer.SetPassword(argv[5]);
+            writer.SetEncryptionMethod(TZWCryptoAlgorithm::caAES_256);
+        }
         writer.SetFileName(argv[3]);
         writer.SetBaseDir(parent);
         writer.FileMasks().push_back(folder + "/*.*");

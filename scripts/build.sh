@@ -11,6 +11,14 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+# Debian's hardening flags (fortify, stack protector, relro, bindnow): the
+# package is made from this build. The file-prefix map is left out, as it
+# names the checkout and would keep ccache from sharing results between clones.
+if [ ! -f "$BUILD_DIR/build.ninja" ] && command -v dpkg-buildflags >/dev/null 2>&1; then
+  flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow dpkg-buildflags --get "$1" | sed 's/-ffile-prefix-map=[^ ]*//g'; }
+  export CXXFLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" CFLAGS="$(flags CPPFLAGS) $(flags CFLAGS)"
+  export LDFLAGS="$(flags LDFLAGS)"
+fi
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
 fi

@@ -21,15 +21,27 @@ LAYERS = [
     ["util"],
     ["ini"],
     ["lang"],
-    ["scripts", "scheduler", "settings"],
+    ["scripts", "scheduler", "settings", "history"],
     ["profiles", "update"],
     ["sync", "zip"],
     ["folderzip"],
+    ["restore"],
     ["app"],
     ["cli", "gui"],
     # The desktop program creates the windows.
     ["program"],
 ]
+
+# Headers a layer may not include even though they lie below it. Windows keep
+# UIDs and settings records and change a profile only through the commands of
+# base/app: the task objects, their workers' queue and their shared base stay
+# out of sight.
+FORBIDDEN = {
+    "gui": [
+        re.compile(r"^(sync|zip|folderzip)/[a-z_]*_task\.h$"),
+        re.compile(r"^profiles/task_(queue|object)\.h$"),
+    ],
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
@@ -71,6 +83,11 @@ def check(src_root):
         for number, line in enumerate(text.splitlines(), start=1):
             match = INCLUDE.match(line)
             if not match or "/" not in match.group(1):
+                continue
+            if any(rule.match(match.group(1)) for rule in FORBIDDEN.get(own, [])):
+                problems.append(
+                    f"{path}:{number}: '{own}' includes '{match.group(1)}', which it may not "
+                    f"(a task object or the task queue; use the commands of base/app)")
                 continue
             target = match.group(1).split("/", 1)[0]
             if target == own and own != "program":

@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/window-manager.sh
-program="$PWD/${BUILD_DIR:-build}/src/app/norvane-backup"
+build="${BUILD_DIR:-build}"
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+program="$build/src/app/norvane-backup"
 [ -x "$program" ] || { echo "build the program first: $program" >&2; exit 2; }
 
 check() {

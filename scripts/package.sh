@@ -10,6 +10,11 @@ build="${BUILD_DIR:-build}"
 install_it=1
 [ "${1:-}" = "--no-install" ] && install_it=0
 
+# The build must carry Debian's hardening flags (scripts/build.sh sets them
+# when it configures a build folder).
+grep -q '^CMAKE_CXX_FLAGS:.*-D_FORTIFY_SOURCE' "$build/CMakeCache.txt" &&
+  grep -q '^CMAKE_EXE_LINKER_FLAGS:.*-z,now' "$build/CMakeCache.txt" ||
+  { echo "$build was configured without Debian's hardening flags: remove it and run scripts/build.sh"; exit 1; }
 cmake --build "$build"
 rm -f "$build"/norvane-backup_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
@@ -58,8 +63,13 @@ grep -q libqt6widgets6 <<<"$depends" || { echo "the dependencies do not name Qt'
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/user/norvane-backup.service \
   | grep -qx 'ExecStart=/usr/bin/norvane-backup-cli serve' || { echo "the unit does not start /usr/bin/norvane-backup-cli"; exit 1; }
 
-# Errors fail; warnings and notes are shown.
-lintian --tag-display-limit 0 --fail-on error "$deb"
+# Errors fail; warnings and notes are shown, and so is every informational
+# tag, of which those about missing hardening fail too.
+report=$(lintian --tag-display-limit 0 --display-info --fail-on error "$deb") || { echo "$report"; exit 1; }
+echo "$report"
+if grep -q 'hardening-' <<<"$report"; then
+  echo "the programs lack hardening flags"; exit 1
+fi
 
 [ $install_it = 1 ] || exit 0
 export DEBIAN_FRONTEND=noninteractive

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows side: cross-builds the platform layer and the archive writer with
 # MinGW-w64 into build-win/ and runs their tests under Wine. Debian has no
-# MinGW build of libdeflate, so there every entry is deflated by zlib. The archives the
+# MinGW build of libdeflate or OpenSSL, so there every entry is deflated by
+# zlib and no entry is encrypted with AES. The archives the
 # Windows tests write are then checked here, on the Linux side, with unzip,
 # 7zz and Python's zipfile (inside Wine a Linux program's exit status always
 # reads 0).
@@ -18,7 +19,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DNORVANE_QT_FREE_ONLY=ON \
-  -DNORVANE_WITH_LIBDEFLATE=OFF "${launcher[@]}"
+  -DNORVANE_WITH_LIBDEFLATE=OFF -DNORVANE_WITH_OPENSSL=OFF "${launcher[@]}"
 cmake --build "$build"
 built=$SECONDS
 

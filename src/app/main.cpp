@@ -4,6 +4,7 @@
 #include "app/data_folder_lock.h"
 #include "app/instance_channel.h"
 #include "app/resident_engine.h"
+#include "app/run_alerts.h"
 #include "app/settings_loader.h"
 #include "gui/app/service_question.h"
 #include "gui/notify/notifications.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
 
     TAppContext context(paths);
     context.Options.PortableMode = portable;
+    context.SetKeyring(std::make_unique<TSystemKeyring>());
     if (lock.IsTaken())
         context.SetDataFolderLock(&lock);
     if (auto clock = ScheduleClockFromEnvironment())
@@ -179,6 +181,17 @@ int main(int argc, char** argv) {
     const QString unreadable = LoadAllSettings(context);
     if (!unreadable.isEmpty())
         PrintError(QStringLiteral("the settings are only shown, nothing is run or saved: ") + unreadable);
+    // The holder of the folder records the runs; refused ones too. Alerts go
+    // to the window's own popups while it is shown, else to the desktop.
+    std::optional<TRunAlerts> alerts;
+    if (lock.IsTaken()) {
+        context.StartHistory();
+        alerts.emplace(context, TRunAlerts::THooks{[&window] { return window.IsShown(); },
+                                                   [](const QString& title, const QString& text, bool) {
+                                                       ShowNotification(title, text, kWarningImage, 0);
+                                                   },
+                                                   true});
+    }
     QObject::connect(&context.Saver(), &TSaveSettings::PassFailed, &app, [](const QString& cause) {
         PrintError(cause);
         ShowNotification(LngText(Lng::lib_lng_Dlg_Title_Warning),

@@ -2,39 +2,38 @@
 
 #include "app/app_context.h"
 #include "app/save_steps.h"
+#include "folderzip/folderzip_task.h"
+#include "profiles/profile_texts.h"
+#include "zip/zip_password.h"
+#include "zip/zip_task.h"
 
 #include <QIODevice>
-
-namespace {
-
-QString KindName(TBackupClass kind) {
-    switch (kind) {
-    case TBackupClass::bcSync: return QStringLiteral("sync");
-    case TBackupClass::bcZip: return QStringLiteral("zip");
-    case TBackupClass::bcFolderZip: return QStringLiteral("folderzip");
-    case TBackupClass::bcNone: break;
-    }
-    return QStringLiteral("none");
-}
-
-} // namespace
 
 int CommandList(const TAppContext& context, QTextStream& out) {
     for (const QString& uid : context.DisplayOrderUIDs()) {
         const TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
         if (profile)
-            out << uid << '\t' << KindName(profile->Kind()) << '\t' << profile->Title() << '\n';
+            out << uid << '\t' << ProfileKindName(profile->Kind()) << '\t' << profile->Title() << '\n';
     }
     return kExitOk;
 }
 
-int CommandExport(const TAppContext& context, const QString& uid, QTextStream& out, QTextStream& err) {
-    if (!context.FindProfileByUID(uid)) {
+int CommandExport(const TAppContext& context, const QString& uid, bool withPassword, QTextStream& out,
+                  QTextStream& err) {
+    const TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
+    if (!profile) {
         err << "unknown profile UID: " << uid << '\n';
         return kExitUsage;
     }
     IniDocument ini;
     ApplySaveRequest(ini, TSaveTask{TSaveSetType::stFullProfile, uid}, context);
+    // The password only when asked for; else only the mark that there is one.
+    if (const TLumo_Zip* zip = profile->Zip())
+        WriteExportedPassword(ini, ProfileSettingsSection(profile->UID()), zip->Password(), zip->PasswordPlace(),
+                              withPassword);
+    else if (const TLumo_FolderZip* folderZip = profile->FolderZip())
+        WriteExportedPassword(ini, ProfileSettingsSection(profile->UID()), folderZip->Password(),
+                              folderZip->PasswordPlace(), withPassword);
     QByteArray bytes = ini.ToBytes();
     bytes.remove(0, 3); // the byte-order mark belongs to the file, not to the listing
     out.flush();

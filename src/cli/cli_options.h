@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/restore_commands.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,17 @@ struct TCliOptions {
     bool Version = false;
     // run --confirm-deletions: the runs go on where the mass-deletion guard would stop them.
     bool ConfirmDeletions = false;
+    // restore: its arguments.
+    TRestoreCommandArgs Restore;
+    // history [UID] [--limit N] [--json] / history --entries RUN-ID [--json]
+    int HistoryLimit = 0; // 0: every run kept
+    bool Json = false;
+    qint64 EntriesOfRun = 0; // > 0: the entries of this run
+    // run --new-target: storage folders the runs do not recognise (missing,
+    // unmarked, another profile's, on another drive) are taken as their new place.
+    bool NewTarget = false;
+    // export --with-password: the archive password goes into the export too.
+    bool WithPassword = false;
 };
 
 // Empty with error set when the command line is not valid.

@@ -1,7 +1,12 @@
 #include "cli/cli_runs.h"
 
 #include "app/app_context.h"
+#include "app/run_alerts.h"
+#include "app/run_history.h"
 #include "app/run_report.h"
+#include "history/history_writer.h"
+#include "app/run_wake_lock.h"
+#include "app/system_power.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_progress.h"
 #include "profiles/profile_texts.h"
@@ -10,11 +15,14 @@
 #include "sync/sync_task.h"
 #include "util/native_path.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <optional>
+
 int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bool entries, bool confirmDeletions,
-                const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
+                bool newTarget, const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
     std::vector<TLumo_BackupProfile*> profiles;
     for (const QString& uid : uids) {
         TLumo_BackupProfile* profile = context.FindProfileByUID(uid);
@@ -25,10 +33,20 @@ int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bo
         profiles.push_back(profile);
     }
 
+    std::optional<TRunAlerts> alerts;
+    if (TRunHistory* history = context.History()) {
+        QObject::connect(history, &TRunHistory::Problem, history,
+                         [&err](const QString& text) { err << "norvane-backup-cli: " << text << '\n'; });
+        alerts.emplace(context, TRunAlerts::THooks{{}, {}, false});
+    }
+    // The computer stays awake while the runs go on.
+    TSystemPower power;
+    const TRunWakeLock wakeLock(context, power);
     TTaskQueue& queue = context.TaskQueue();
     for (TLumo_BackupProfile* profile : profiles)
         queue.RunTask(*profile, onlyScan, std::nullopt,
-                      confirmDeletions ? TDeletionConsent::dcGiven : TDeletionConsent::dcRefuse);
+                      confirmDeletions ? TDeletionConsent::dcGiven : TDeletionConsent::dcRefuse,
+                      TRunStarter::rsCommandLine, newTarget);
 
     // An event loop rather than a polling wait: the worker's synchronous calls
     // are served the moment they arrive, which a run of many small files needs.
@@ -52,6 +70,10 @@ int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bo
             loop.exec();
     }
     const bool saved = context.Saver().RunSaveAndWait();
+    // The runs are in the history and their alerts sent before the tool
+    // reports; the history's problems are told here.
+    if (alerts)
+        alerts->Deliver(THistoryWriter::kFinalWaitMs);
 
     bool anyError = false;
     out << RunReport(profiles, entries, anyError);

@@ -15,7 +15,8 @@ inline constexpr int kExitInterrupted = 130;
 // (stopping everything once stopRequested is set), runs the final save pass
 // and prints each profile's three row texts, with entries also its result
 // list. Nobody answers questions here: a sync run that would delete most of a
-// storage folder stops unless confirmDeletions. Returns the exit status;
+// storage folder stops unless confirmDeletions; one that does not recognise
+// its storage folder stops unless newTarget. Returns the exit status;
 // unknown UIDs give kExitUsage and run nothing.
 int CommandRuns(TAppContext& context, const QStringList& uids, bool onlyScan, bool entries, bool confirmDeletions,
-                const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err);
+                bool newTarget, const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err);

@@ -3,8 +3,10 @@
 #include "app/app_context.h"
 #include "app/instance_channel.h"
 #include "app/resident_engine.h"
+#include "app/run_alerts.h"
 #include "app/tool_commands.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_journal.h"
 #include "cli/cli_progress.h"
 #include "cli/cli_runs.h"
 #include "settings/save_settings.h"
@@ -16,8 +18,17 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <optional>
+
 int CommandServe(TAppContext& context, const std::atomic<bool>& stopRequested, QTextStream& err) {
     QEventLoop loop;
+    // The schedule's runs are serve's own; the journal tells of every run.
+    context.ScheduledRunStarter = TRunStarter::rsServe;
+    TServeJournal journal(context.Events(), err);
+    // Nobody watches serve: its failures and overdue profiles reach the desktop.
+    std::optional<TRunAlerts> alerts;
+    if (context.History())
+        alerts.emplace(context, TRunAlerts::THooks{});
     TResidentHooks hooks;
     hooks.Quit = [&loop] { loop.quit(); };
     TResidentEngine engine(context, hooks);
@@ -54,11 +65,12 @@ int CommandServe(TAppContext& context, const std::atomic<bool>& stopRequested, Q
 }
 
 int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlyScan, bool entries, bool confirmDeletions,
-                const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
+                bool newTarget, const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err) {
     QJsonObject ask;
     ask.insert(QStringLiteral("onlyScan"), onlyScan);
     ask.insert(QStringLiteral("entries"), entries);
     ask.insert(QStringLiteral("confirmDeletions"), confirmDeletions);
+    ask.insert(QStringLiteral("newTarget"), newTarget);
     ask.insert(QStringLiteral("uids"), QJsonArray::fromStringList(uids));
     // Progress lines only for a terminal: on a pipe the final texts stand alone.
     TTerminalLines progress;

@@ -21,7 +21,7 @@ int CommandServe(TAppContext& context, const std::atomic<bool>& stopRequested, Q
 // folder: prints what a local run would and returns its exit status, or
 // kExitFolderHeld with a message when no instance takes the runs.
 int ForwardRuns(const QString& dataFolder, const QStringList& uids, bool onlyScan, bool entries, bool confirmDeletions,
-                const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err);
+                bool newTarget, const std::atomic<bool>& stopRequested, QTextStream& out, QTextStream& err);
 
 // A request handed to the running instance that holds the data folder:
 // prints its answer and returns the status it gave, or kExitFolderHeld with a

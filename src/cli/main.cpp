@@ -5,12 +5,15 @@
 #include "app/settings_loader.h"
 #include "cli/cli_changes.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_history.h"
 #include "cli/cli_options.h"
+#include "cli/cli_restore.h"
 #include "cli/cli_runs.h"
 #include "cli/cli_serve.h"
 #include "cli/cli_signals.h"
 #include "scheduler/schedule.h"
 #include "scheduler/schedule_clock.h"
+#include "util/native_path.h"
 #include "util/version.h"
 
 #include <QCoreApplication>
@@ -28,7 +31,12 @@ int main(int argc, char** argv) {
     QTextStream out(&stdoutFile), err(&stderrFile);
 
     QString error;
-    const auto options = ParseCliOptions(QCoreApplication::arguments(), error);
+    // The arguments as their bytes: a locale's decoding would turn bytes that
+    // are not UTF-8 into U+FFFD, another path than the one given.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << PathFromNative(argv[i]);
+    const auto options = ParseCliOptions(arguments, error);
     if (!options) {
         err << "norvane-backup-cli: " << error << '\n' << CliUsage();
         return kExitUsage;
@@ -42,12 +50,21 @@ int main(int argc, char** argv) {
     TAppPaths paths = DefaultAppPaths(&portable);
     if (!options->DataDir.isEmpty())
         paths.DataFolder = QDir(options->DataDir).absolutePath() + QLatin1Char('/');
+    // The history is only read: no lock, no settings.
+    if (options->Command == QLatin1String("history")) {
+        const int status = CommandHistory(paths.DataFolder, *options, out, err);
+        out.flush();
+        err.flush();
+        return status;
+    }
     const bool runs = options->Command == QLatin1String("analyse") || options->Command == QLatin1String("run");
     const bool serve = options->Command == QLatin1String("serve");
     const bool onlyScan = options->Command == QLatin1String("analyse");
     const bool importing = options->Command == QLatin1String("import");
     const bool deleting = options->Command == QLatin1String("delete");
-    const bool writes = runs || serve || importing || deleting;
+    // A restore holds the folder too: no run of the profile may start meanwhile.
+    const bool restoring = options->Command == QLatin1String("restore");
+    const bool writes = runs || serve || importing || deleting || restoring;
 
     // The file to import is read first: a name the holder of the folder may
     // not see the same way, or standard input.
@@ -66,7 +83,7 @@ int main(int argc, char** argv) {
     // export only read.
     // Runs and serve end on SIGINT/SIGTERM in their own way; the other commands keep the default.
     std::optional<TStopSignals> stopSignals;
-    if (runs || serve)
+    if (runs || serve || restoring)
         stopSignals.emplace();
     TDataFolderLock lock;
     if (writes) {
@@ -90,8 +107,10 @@ int main(int argc, char** argv) {
                 const int status =
                     importing  ? ForwardImport(paths.DataFolder, importFile, options->Arguments.first(), out, err)
                     : deleting ? ForwardDelete(paths.DataFolder, options->Arguments, out, err)
+                    : restoring ? ForwardRestore(paths.DataFolder, options->Restore, stopSignals->Requested(), out, err)
                                : ForwardRuns(paths.DataFolder, options->Arguments, onlyScan, options->Entries,
-                                             options->ConfirmDeletions, stopSignals->Requested(), out, err);
+                                             options->ConfirmDeletions, options->NewTarget, stopSignals->Requested(),
+                                             out, err);
                 out.flush();
                 err.flush();
                 return status;
@@ -108,6 +127,7 @@ int main(int argc, char** argv) {
 
     TAppContext context(paths);
     context.Options.PortableMode = portable;
+    context.SetKeyring(std::make_unique<TSystemKeyring>());
     // list and export only read: nothing they do may write the settings.
     context.ReadOnly = !writes;
     if (lock.IsTaken())
@@ -123,20 +143,29 @@ int main(int argc, char** argv) {
         return kExitRunError;
     }
 
+    // The holder of the folder records the runs it makes.
+    if (lock.IsTaken() && (runs || serve))
+        context.StartHistory();
     int status = kExitUsage;
     if (options->Command == QLatin1String("list"))
         status = CommandList(context, out);
     else if (options->Command == QLatin1String("export"))
-        status = CommandExport(context, options->Arguments.first(), out, err);
+        status = CommandExport(context, options->Arguments.first(), options->WithPassword, out, err);
     else if (runs)
         status = CommandRuns(context, options->Arguments, onlyScan, options->Entries, options->ConfirmDeletions,
-                             stopSignals->Requested(), out, err);
+                             options->NewTarget, stopSignals->Requested(), out, err);
     else if (importing)
         status = CommandImport(context, importFile, options->Arguments.first(), out, err);
     else if (deleting)
         status = CommandDelete(context, options->Arguments, out, err);
     else if (serve)
         status = CommandServe(context, stopSignals->Requested(), err);
+    else if (options->Command == QLatin1String("versions"))
+        status = CommandVersions(context, options->Arguments.first(), out, err);
+    else if (options->Command == QLatin1String("find"))
+        status = CommandFind(context, options->Arguments.first(), options->Arguments.at(1), out, err);
+    else if (restoring)
+        status = CommandRestore(context, options->Restore, stopSignals->Requested(), out, err);
     out.flush();
     err.flush();
     return status;

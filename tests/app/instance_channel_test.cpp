@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
@@ -246,6 +247,51 @@ TEST_F(InstanceChannelTest, DroppedConnectionsDoNotCountAgainstTheBounds) {
     }
     ASSERT_TRUE(Send());
     EXPECT_EQ(handled, 1);
+}
+
+// A request is carried out only once its sender has confirmed that it still
+// waits: one whose sender has gone before the confirmation is dropped, as
+// when the instance was stopped while the sender waited and gave up.
+TEST_F(InstanceChannelTest, ARequestIsCarriedOutOnlyOnceItsSenderConfirmsItStillWaits) {
+    const auto server = Server();
+    QString error;
+    ASSERT_TRUE(server->Listen(Name(), error)) << error.toStdString();
+    for (const bool confirms : {false, true}) {
+        SCOPED_TRACE(confirms ? "confirmed" : "sender gone");
+        const int before = handled;
+        QLocalSocket socket;
+        socket.connectToServer(Name());
+        ASSERT_TRUE(WaitUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }, 10000));
+        socket.write(Encoded(kInstanceShow, {}));
+        // The instance says it has the request, and waits.
+        ASSERT_TRUE(WaitUntil([&] { return socket.bytesAvailable() >= 9; }, 10000));
+        EXPECT_EQ(socket.readAll(), Encoded(kInstanceReceived, {}));
+        WaitUntil([] { return false; }, 200);
+        EXPECT_EQ(handled, before);
+        if (confirms) {
+            socket.write(Encoded(kInstanceGo, {}));
+            ASSERT_TRUE(WaitUntil([&] { return handled == before + 1; }, 10000));
+        } else {
+            socket.abort();
+            WaitUntil([] { return false; }, 500);
+            EXPECT_EQ(handled, before);
+        }
+    }
+}
+
+// An instance that takes connections but never answers (stopped, hung) is
+// waited for only within the bound; the sender then withdraws its request.
+TEST_F(InstanceChannelTest, ASenderLeavesAnInstanceThatDoesNotAnswerWithinTheBound) {
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0700), 0);
+    QLocalServer mute; // listens, never reads: the connection is taken by the system
+    ASSERT_TRUE(mute.listen(Name())) << mute.errorString().toStdString();
+    QString error;
+    const QDeadlineTimer bound(kInstanceReplyMs + 10000);
+    const auto answer = SendToInstance(Name(), TInstanceRecord{kInstanceCliImport, "{}"}, 2000, {}, &error);
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(bound.hasExpired());
+    EXPECT_TRUE(error.contains("withdrawn")) << error.toStdString();
 }
 
 TEST_F(InstanceChannelTest, ServerDropsAProgramOfAnotherUserUnheard) {

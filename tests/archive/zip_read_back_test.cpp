@@ -2,6 +2,7 @@
 // makes pass, and each kind of damage a failing disk or a faulty writer
 // would leave is found and named by its entry.
 
+#include "archive/winzip_aes.h"
 #include "archive/zip_read_back.h"
 
 #include "archive_test_support.h"
@@ -21,10 +22,13 @@ struct Form {
     std::string password;
     bool split;
     TZip64Mode zip64;
+    TZWCryptoAlgorithm method = TZWCryptoAlgorithm::caPkzipClassic;
 };
 
+// The forms with AES come last, and only where the build can write them.
 const std::vector<Form>& Forms() {
-    static const std::vector<Form> forms{
+    static const std::vector<Form> forms = [] {
+        std::vector<Form> all{
         {"deflated", 6, "", false, TZip64Mode::zmAuto},
         {"stored", 0, "", false, TZip64Mode::zmAuto},
         {"encrypted", 6, "s3cret", false, TZip64Mode::zmAuto},
@@ -33,8 +37,24 @@ const std::vector<Form>& Forms() {
         {"split encrypted", 6, "s3cret", true, TZip64Mode::zmAuto},
         {"zip64 throughout", 6, "", false, TZip64Mode::zmAlways},
         {"split zip64 throughout", 0, "", true, TZip64Mode::zmAlways},
-    };
+        };
+        if (archive::WinZipAesAvailable()) {
+            const auto aes = TZWCryptoAlgorithm::caAES_256;
+            all.push_back({"aes", 6, "s3cret", false, TZip64Mode::zmAuto, aes});
+            all.push_back({"aes stored", 0, "s3cret", false, TZip64Mode::zmAuto, aes});
+            all.push_back({"split aes", 1, "s3cret", true, TZip64Mode::zmAuto, aes});
+            all.push_back({"aes zip64 throughout", 9, "s3cret", false, TZip64Mode::zmAlways, aes});
+        }
+        return all;
+    }();
     return forms;
+}
+
+const Form* AesForm() {
+    for (const Form& form : Forms())
+        if (form.method != TZWCryptoAlgorithm::caPkzipClassic)
+            return &form;
+    return nullptr;
 }
 
 // Text that deflates (so an entry spans several deflate blocks) with a
@@ -69,6 +89,7 @@ Written Write(const TempFolder& dir, const Form& form) {
     TZipWriter writer;
     ConfigureAsEngines(writer, dir / "out/a.zip", dir / "src/", form.level);
     writer.SetPassword(form.password);
+    writer.SetEncryptionMethod(form.method);
     writer.SetZip64Mode(form.zip64);
     if (form.split)
         SetUpSplit(writer, 65'536);
@@ -196,6 +217,44 @@ TEST(ZipReadBack, ACutLastFileIsFoundAndTheEntryWhereItStopsIsNamed) {
     EXPECT_FALSE(result.problem.empty());
 }
 
+// An AES entry is whole only when its authentication code matches: a byte
+// flipped in the code names the entry, and a wrong password is told as such
+// (by the password verifier, or by the code in the rare case that the
+// verifier of a wrong password matches).
+TEST(ZipReadBack, AesCodesAndPasswordsAreChecked) {
+    const Form* aes = AesForm();
+    if (!aes)
+        GTEST_SKIP() << "this build has no AES";
+    TempFolder dir;
+    MakeTree(dir);
+    for (const char* name : {"docs/report.txt", "zero.bin", "photo.raw"}) {
+        for (const std::size_t back : {std::size_t{1}, std::size_t{10}}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(back));
+            const Written written = Write(dir, *aes);
+            ASSERT_TRUE(FlipEntryTailByte(written.files, name, back));
+            const archive::ReadBackResult result = ReadBack(written, *aes);
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.entry, name);
+            EXPECT_NE(result.problem.find("authentication code"), std::string::npos) << result.problem;
+            EXPECT_FALSE(result.wrongPassword);
+        }
+    }
+    const Written written = Write(dir, *aes);
+    Form wrong = *aes;
+    wrong.password = "s3cret ";
+    const archive::ReadBackResult result = ReadBack(written, wrong, 1);
+    EXPECT_FALSE(result.ok);
+    ASSERT_FALSE(result.entry.empty()) << result.problem;
+    EXPECT_NE(result.entry.back(), '/') << "folders are not encrypted";
+    EXPECT_TRUE(result.wrongPassword || result.problem.find("authentication code") != std::string::npos)
+        << result.problem;
+    if (result.wrongPassword) {
+        EXPECT_NE(result.problem.find("password is wrong"), std::string::npos) << result.problem;
+    }
+    wrong.password.clear();
+    EXPECT_NE(ReadBack(written, wrong).problem.find("no password"), std::string::npos);
+}
+
 TEST(ZipReadBack, AStopEndsTheReadingWithoutAVerdict) {
     TempFolder dir;
     MakeTree(dir);
@@ -239,4 +298,34 @@ TEST(ZipReadBack, ArchivesOfOtherWritersReadBack) {
     request.expectedEntries = 3;
     result = archive::ReadBackArchive(request);
     EXPECT_TRUE(result.ok) << result.entry << ": " << result.problem;
+}
+
+// 7-Zip's AES archives (its own choice of AE-1 or AE-2 per entry, stored or
+// deflated) read back with their password and are refused with another.
+TEST(ZipReadBack, SevenZipsAesArchivesReadBack) {
+    const std::string sevenZip = SevenZipTool();
+    if (sevenZip.empty() || !archive::WinZipAesAvailable())
+        GTEST_SKIP() << "7-Zip (Debian package 7zip) and a build with AES are needed";
+    TempFolder dir;
+    MakeTree(dir);
+    for (const char* level : {"-mx=0", "-mx=5"}) {
+        SCOPED_TRACE(level);
+        const std::string archive = dir / (std::string("seven") + level + ".zip");
+        const CommandResult made = RunCommand("cd " + Quote(dir / "src") + " && " + sevenZip + " a -tzip " + level +
+                                              " -mem=AES256 -ppw " + Quote(archive) + " . >/dev/null");
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        archive::ReadBackRequest request;
+        request.files = {archive};
+        request.password = "pw";
+        request.expectedEntries = 7;
+        archive::ReadBackResult result = archive::ReadBackArchive(request);
+        EXPECT_TRUE(result.ok) << result.entry << ": " << result.problem;
+        request.password = "wp";
+        request.threads = 1;
+        result = archive::ReadBackArchive(request);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.entry.empty());
+        EXPECT_TRUE(result.wrongPassword || result.problem.find("authentication code") != std::string::npos)
+            << result.problem;
+    }
 }

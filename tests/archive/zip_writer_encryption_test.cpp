@@ -1,3 +1,5 @@
+#include "archive/winzip_aes.h"
+
 #include "archive_test_support.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +68,11 @@ TEST_F(EncryptedArchive, UnzipAndSevenZipNeedThePassword) {
     EXPECT_EQ(ReadFile(out + "/sub/b.bin"), ReadFile(fDir / "src/sub/b.bin"));
 }
 
-TEST(ZipWriterEncryption, AesIsRefused) {
+// A build without OpenSSL (the Windows cross build) writes no AES entries:
+// it says so before anything is written.
+TEST(ZipWriterEncryption, AesIsRefusedByABuildWithoutIt) {
+    if (archive::WinZipAesAvailable())
+        GTEST_SKIP() << "this build has AES";
     TempFolder dir;
     TZipWriter writer;
     writer.SetFileName(dir / "a.zip");

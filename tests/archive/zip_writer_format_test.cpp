@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 #include <map>
 
 using namespace archive_test;
@@ -197,6 +203,15 @@ TEST_F(ArchiveTree, LinkToFileStoresTheFileContent) {
 TEST_F(ArchiveTree, ThreadCountAndMemoryAssemblyDoNotChangeTheBytes) {
     fs::create_directories(fDir / "out");
     WriteFile(fDir / "src/Docs/big.txt", std::string(3'500'000, 'a') + RandomBytes(2'000'000, 7));
+#ifndef _WIN32
+    // The archives carry each file's last access; reading a fresh file would
+    // move it between the archives (relatime), one set ahead stays.
+    for (const auto& item : fs::recursive_directory_iterator(fDir / "src/Docs"))
+        if (item.is_regular_file()) {
+            const timespec times[2] = {{std::time(nullptr) + 3600, 0}, {0, UTIME_OMIT}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, item.path().c_str(), times, 0), 0);
+        }
+#endif
     std::vector<std::string> contents;
     for (const auto& [threads, inMemory] : std::vector<std::pair<unsigned, bool>>{{1, false}, {2, false}, {4, true}}) {
         fs::remove(Archive());

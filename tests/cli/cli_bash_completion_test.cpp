@@ -56,19 +56,33 @@ TEST_F(CliBashCompletion, OffersCommandsOptionsFilesAndTheListedUids) {
     };
     const Case cases[] = {
         {{""},
-         {"--data-dir", "--help", "--version", "analyse", "delete", "export", "import", "list", "run", "serve"}},
+         {"--data-dir", "--help", "--version", "analyse", "delete", "export", "find", "history", "import", "list", "restore",
+          "run", "serve", "versions"}},
         {{"ex"}, {"export"}},
         {{"--data-dir", data, "d"}, {"delete"}},
         {{"--data-dir", data, "run", ""}, allUIDs},
         {{"--data-dir=" + data, "delete", "ZIP"}, {"ZIP202401071200003333", "ZIP202401081200004444"}},
         {{"--data-dir", data, "analyse", "SNK202401051200001111", "--"}, {"--entries"}},
-        {{"--data-dir", data, "run", "-"}, {"--confirm-deletions"}},
+        {{"--data-dir", data, "run", "-"}, {"--confirm-deletions", "--new-target"}},
+        {{"--data-dir", data, "run", "--n"}, {"--new-target"}},
         {{"--data-dir", data, "delete", "-"}, {}},
         {{"--data-dir", data, "export", "F"}, {"FZP202401091200005555"}},
         // export takes one UID only.
         {{"--data-dir", data, "export", "FZP202401091200005555", ""}, {}},
+        {{"--data-dir", data, "export", "--w"}, {"--with-password"}},
+        {{"--data-dir", data, "export", "--with-password", "F"}, {"FZP202401091200005555"}},
         {{"import", "pro"}, {"profiles.ini"}},
         {{"list", ""}, {}},
+        {{"--data-dir", data, "versions", "S"}, {"SNK202401051200001111", "SNK202401061200002222"}},
+        {{"--data-dir", data, "find", "SNK202401051200001111", ""}, {}},
+        {{"--data-dir", data, "restore", "Z"}, {"ZIP202401071200003333", "ZIP202401081200004444"}},
+        {{"--data-dir", data, "restore", "ZIP202401071200003333", "--e"}, {"--existing"}},
+        {{"--data-dir", data, "restore", "ZIP202401071200003333", "--existing", ""},
+         {"both", "newer", "replace", "skip"}},
+        {{"--data-dir", data, "restore", "ZIP202401071200003333", "--dry-run", "--t"}, {"--to"}},
+        {{"--data-dir", data, "history", "--"}, {"--entries", "--json", "--limit"}},
+        {{"--data-dir", data, "history", "Z"}, {"ZIP202401071200003333", "ZIP202401081200004444"}},
+        {{"--data-dir", data, "history", "--limit", ""}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.join(' ').toStdString());

@@ -120,6 +120,41 @@ TEST_F(CliImportDelete, ProfileFailingACheckRefusesTheWholeFileNamingTheField) {
         {"FolderZip=/home/u/Projects/", "FolderZip=", kFolderZip, "FolderZip", "Invalid folder path specified."},
         {"SaveTo=/mnt/b/projects/", "SaveTo=/home/u/Projects/archives/", kFolderZip, "SaveTo",
          "The storage folder can not be located inside the archive folder."},
+        // A path means one thing: no byte the system would cut it at, no
+        // control character, and folders compared after "." and "..".
+        {"f2_1=/mnt/b/Docs/", QByteArray("f2_1=/mnt/b/decoy\0-storage/", 27), kSync, "folder pair 1",
+         "The path holds a zero byte or another control character."},
+        {"f1_1=/home/u/Docs/", "f1_1=/home/u/Do\x1b[2Jcs/", kSync, "folder pair 1",
+         "The path holds a zero byte or another control character."},
+        {"Folder=/mnt/b/mail/", "Folder=/mnt/b/ma\til/", kZip, "Folder",
+         "The path holds a zero byte or another control character."},
+        {"f2_1=/mnt/b/Docs/", "f2_1=/mnt/b/../../home/u/Docs/sub/", kSync, "folder pair 1",
+         "The folder is already in use, or it is nested in the existing one."},
+        {"f2_1=/mnt/b/Docs/", "f2_1=//home/u/Docs/sub/", kSync, "folder pair 1",
+         "The folder is already in use, or it is nested in the existing one."},
+        {"f2_1=/mnt/b/Docs/", "f2_1=/home/u/./Docs//sub/", kSync, "folder pair 1",
+         "The folder is already in use, or it is nested in the existing one."},
+        {"SaveTo=/mnt/b/projects/", "SaveTo=/home/u/out/../Projects/archives/", kFolderZip, "SaveTo",
+         "The storage folder can not be located inside the archive folder."},
+        {"f_1=/home/u/Mail/", "f_1=relative/file.txt", kZip, "element 1", "Invalid file path specified."},
+        {"f_1=/home/u/Mail/", QByteArray("f_1=/home/u/Ma\0il/", 18), kZip, "element 1",
+         "The path holds a zero byte or another control character."},
+        // Numbers out of their range, which the loader would take as the default.
+        {"BigFileSize=500", "BigFileSize=500\r\nMassDeletePercent=150", kSync, "MassDeletePercent",
+         "Incorrect value entered."},
+        {"BigFileSize=500", "BigFileSize=500\r\nMassDeletePercent=-5", kSync, "MassDeletePercent",
+         "Incorrect value entered."},
+        {"BigFileSize=500", "BigFileSize=500\r\nMassDeleteMinimum=-1", kSync, "MassDeleteMinimum",
+         "Incorrect value entered."},
+        {"BigFileSize=500", "BigFileSize=500\r\nMassDeleteMinimum=1000000", kSync, "MassDeleteMinimum",
+         "Incorrect value entered."},
+        {"BigFileSize=500", "BigFileSize=500\r\nMassReplacePercent=100", kSync, "MassReplacePercent",
+         "Incorrect value entered."},
+        {"Compression=6", "Compression=6\r\nFVLastIndex=-1", kZip, "FVLastIndex", "Incorrect value entered."},
+        // The encryption method is 0 or 1, nothing else.
+        {"Compression=6", "Compression=6\r\nEncryptionMethod=2", kZip, "EncryptionMethod", "Incorrect value entered."},
+        {"FolderZip=/home/u/Projects/", "FolderZip=/home/u/Projects/\r\nEncryptionMethod=aes", kFolderZip,
+         "EncryptionMethod", "Incorrect value entered."},
     };
     UseFixture();
     const QByteArray before = Settings();
@@ -218,7 +253,8 @@ TEST_F(CliImportDelete, ExportDeleteImportGivesBackEveryKindAsItWas) {
     UseFixture();
     for (const QString& uid : kFixtureUIDs) {
         SCOPED_TRACE(uid.toStdString());
-        const CliOutcome exported = Cli({"export", uid});
+        // With its password: without, an archive profile would come back marked as having one it cannot find.
+        const CliOutcome exported = Cli({"export", "--with-password", uid});
         ASSERT_EQ(exported.status, 0);
         const QString path = ImportFile(exported.out);
 
@@ -230,7 +266,7 @@ TEST_F(CliImportDelete, ExportDeleteImportGivesBackEveryKindAsItWas) {
         const CliOutcome imported = Cli({"import", path});
         ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
         EXPECT_EQ(imported.out, uid.toUtf8() + "\n");
-        EXPECT_EQ(Cli({"export", uid}).out, exported.out);
+        EXPECT_EQ(Cli({"export", "--with-password", uid}).out, exported.out);
     }
     // Deleting took the profiles' schedule entries with them; the import does not bring them back.
     EXPECT_FALSE(Settings().contains("=SNK202401051200001111\r\n"));

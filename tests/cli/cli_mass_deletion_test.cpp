@@ -57,8 +57,8 @@ TEST_F(CliMassDeletionTest, ARunThatWouldEmptyTheStorageStopsWithStatus1AndChang
         EXPECT_TRUE(output.contains(c.numbers + sandbox.file("dst/"))) << output.toStdString();
         EXPECT_TRUE(output.contains("Nothing was changed")) << output.toStdString();
         EXPECT_EQ(TreeListingWithTimes(sandbox.file("dst")), before);
-        // The analysis says what a run would do, and is no failure.
-        EXPECT_EQ(RunCliIn(sandbox, {"analyse", kUid}, &output), 0) << output.toStdString();
+        // The analysis says what a run would do: held back, status 1.
+        EXPECT_EQ(RunCliIn(sandbox, {"analyse", kUid}, &output), 1) << output.toStdString();
         EXPECT_TRUE(output.contains("A run would stop to ask first: it would delete " + c.numbers)) << output.toStdString();
         EXPECT_EQ(TreeListingWithTimes(sandbox.file("dst")), before);
     }

@@ -3,6 +3,7 @@
 // Runs the command-line tool against the Backup.ini of a sandbox, as root or
 // as the unprivileged user of the permission cases, and looks at what it left.
 
+#include "storage_marker_file.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -68,9 +69,11 @@ inline void SetMode(const QString& path, mode_t mode) {
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
 }
 
-// The files in folder, sorted, hidden ones (a run's leftovers) included.
+// The files in folder, sorted, hidden ones (a run's leftovers) included, but
+// for the storage folder's marker.
 inline QStringList FileNamesIn(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(QLatin1String(kStorageMarkerFile));
     names.sort();
     return names;
 }

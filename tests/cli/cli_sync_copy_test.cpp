@@ -4,6 +4,7 @@
 // in-place copy is refused and plain reads and writes take over), and a full
 // storage volume keeps the previous copy and names the file and the reason.
 
+#include "storage_marker_file.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -120,7 +121,7 @@ TEST_P(CliSyncCopyTreeTest, TheCopiedTreeEqualsItsSourceWithModesAndTimes) {
         }
         ASSERT_EQ(Run(&output), 0) << output.toStdString();
         QProcess process;
-        process.start(diff, {"-r", Src(), Storage()});
+        process.start(diff, {"-r", "-x", kStorageMarkerFile, Src(), Storage()});
         process.waitForFinished(120000);
         EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
         EXPECT_TRUE(TemporaryFiles().isEmpty()) << TemporaryFiles().join(' ').toStdString();

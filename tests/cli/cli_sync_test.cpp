@@ -66,7 +66,7 @@ protected:
         if (diff.isEmpty())
             return std::nullopt;
         QProcess process;
-        process.start(diff, {"-r", sandbox.file("src"), sandbox.file("dst")});
+        process.start(diff, {"-r", "-x", kStorageMarkerFile, sandbox.file("src"), sandbox.file("dst")});
         process.waitForFinished(60000);
         return QString::fromUtf8(process.readAllStandardOutput());
     }

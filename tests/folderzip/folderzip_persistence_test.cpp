@@ -152,4 +152,22 @@ TEST_F(FolderZipWriterTest, WrittenProfileReadsBackWithTheSameSettingsAndStates)
     EXPECT_EQ(loaded.Elements()[1]->pDateModified, 0);
 }
 
+TEST_F(FolderZipWriterTest, AnAesPasswordKeepsItsMethodThroughASaveAndLoad) {
+    TFolderZip_Settings aes = fz.GetSettings();
+    aes.nEncryptionMethod = TArchiveEncryption::aeAes256;
+    fz.ApplyNewSettings(aes, false);
+    IniDocument out;
+    WriteFolderZipProfile(out, fz);
+    EXPECT_EQ(out.Value("FZP202403051430001111_st", "EncryptionMethod"), "1");
+    auto second = NewContext();
+    LoadFolderZip(*second, IniDocument::FromBytes(out.ToBytes()));
+    ASSERT_EQ(second->Profiles().size(), 1u);
+    EXPECT_EQ(second->Profiles().front()->FolderZip()->EncryptionMethod(), TArchiveEncryption::aeAes256);
+
+    aes.nEncryptionMethod = TArchiveEncryption::aeTraditional;
+    fz.ApplyNewSettings(aes, false);
+    WriteFolderZipProfile(out, fz);
+    EXPECT_FALSE(out.HasKey("FZP202403051430001111_st", "EncryptionMethod"));
+}
+
 } // namespace

@@ -4,9 +4,10 @@
 
 namespace {
 
+// Its member initialisers are the defaults of the keys.
 struct TRecord {
-    bool Flag = false;
-    int Size = 0;
+    bool Flag = true;
+    int Size = 20;
     QString Name;
     TDateTime When = 0;
     QString Odd;
@@ -28,8 +29,8 @@ using TFields = TIniFields<TRecord, TObject>;
 const TFields& Fields() {
     static const TFields fields{
         {"When", TFields::TStamp{&TRecord::When, &TObject::When}},
-        {"Flag", TFields::TBool{&TRecord::Flag, &TObject::Flag, true}},
-        {"Size", TFields::TInt{&TRecord::Size, &TObject::Size, 20, 10, 99}},
+        {"Flag", TFields::TBool{&TRecord::Flag, &TObject::Flag}},
+        {"Size", TFields::TInt{&TRecord::Size, &TObject::Size, 10, 99}},
         {"Name", TFields::TText{&TRecord::Name, &TObject::Name}},
         {"Odd", TFields::TCustom{[](const IniDocument& ini, const QString& section, const QString& key,
                                     TRecord& r) { r.Odd = "read " + ini.Value(section, key); },
@@ -43,6 +44,8 @@ const TFields& Fields() {
 TEST(IniFields, MissingOrUnreadableKeysGiveTheirDefaults) {
     IniDocument ini = IniDocument::FromBytes("[s]\r\nSize=many\r\n");
     TRecord r;
+    r.Flag = false;
+    r.Size = 0;
     r.Name = "left over";
     Fields().Read(ini, "s", r);
     EXPECT_TRUE(r.Flag);
@@ -84,10 +87,14 @@ TEST(IniFields, ANumberOutsideItsRangeBecomesTheDefault) {
 // while they keep their defaults, and once a key is set (or the file has it)
 // it is written, also when it is set back to the default.
 TEST(IniFields, AKeyThatOmitsItsDefaultIsWrittenOnlyWhenSetOrAlreadyThere) {
-    using TLate = TIniFields<TRecord, TObject>;
+    struct TLateRecord {
+        bool Flag = true;
+        int Size = 42;
+    };
+    using TLate = TIniFields<TLateRecord, TObject>;
     const TLate late{
-        {"Flag", TLate::TBool{&TRecord::Flag, &TObject::Flag, true, true}},
-        {"Size", TLate::TInt{&TRecord::Size, &TObject::Size, 42, 10, 99, true}},
+        {"Flag", TLate::TBool{&TLateRecord::Flag, &TObject::Flag, true}},
+        {"Size", TLate::TInt{&TLateRecord::Size, &TObject::Size, 10, 99, true}},
     };
     struct Case {
         const char* stored;
@@ -109,6 +116,32 @@ TEST(IniFields, AKeyThatOmitsItsDefaultIsWrittenOnlyWhenSetOrAlreadyThere) {
         late.Write(ini, "s", object);
         EXPECT_EQ(ini.ToBytes(), QByteArray("\xEF\xBB\xBF") + c.written) << c.stored << " " << c.flag << " " << c.size;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Options that are themselves what is written: rows without getters write
+// the members, and a read-only key is read but never written back.
+TEST(IniFields, ARecordWrittenAsItselfSkipsItsReadOnlyKeys) {
+    struct TOptions {
+        bool Shown = true;
+        QString Address;
+    };
+    using TOwn = TIniFields<TOptions, TOptions>;
+    const TOwn own{
+        {"Shown", TOwn::TBool{&TOptions::Shown, nullptr}},
+        {"Address", TOwn::TText{&TOptions::Address, nullptr, true}},
+    };
+    TOptions read;
+    own.Read(IniDocument::FromBytes("[s]\r\nShown=0\r\nAddress=https://x/\r\n"), "s", read);
+    EXPECT_FALSE(read.Shown);
+    EXPECT_EQ(read.Address, "https://x/");
+
+    IniDocument ini;
+    own.Write(ini, "s", read);
+    EXPECT_EQ(ini.ToBytes(), QByteArray("\xEF\xBB\xBF[s]\r\nShown=0\r\n"));
 }
 
 } // namespace

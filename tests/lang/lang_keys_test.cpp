@@ -16,8 +16,9 @@ QString KeyOf(int index) { return QString::fromLatin1(LangVariableInfo(static_ca
 } // namespace
 
 TEST(LangKeys, HoldsAllVariablesSplitBetweenApplicationAndLibrary) {
-    // The inherited 381 variables and the texts this program added after them.
-    ASSERT_EQ(kLngCount, 381 + 40);
+    // The inherited 381 variables and the texts this program added after them
+    // (the run history's 52 last).
+    ASSERT_EQ(kLngCount, 381 + 74 + 8 + 5 + 17 + 52);
     int application = 0, library = 0;
     for (int i = 0; i < kLngCount; ++i) {
         if (SectionOf(i).startsWith(QLatin1String("lib_")))
@@ -25,7 +26,7 @@ TEST(LangKeys, HoldsAllVariablesSplitBetweenApplicationAndLibrary) {
         else
             ++application;
     }
-    EXPECT_EQ(application, 169 + 39);
+    EXPECT_EQ(application, 169 + 73 + 8 + 5 + 17 + 52);
     EXPECT_EQ(library, 212 + 1);
 }
 
@@ -51,8 +52,9 @@ TEST(LangKeys, SectionsFollowTheLanguageFileLayout) {
         {"lib_lng_RestoreBackup", 13}, {"lib_lng_Date_MonthText", 12}, {"lib_lng_Date_Month", 12},
         {"lib_lng_Date_Day", 7}, {"lib_lng_Date_ShortDay", 7},
         // Texts this program added after the inherited set.
-        {"Global", 11}, {"lng_SetF", 5}, {"MainForm", 2}, {"FileOperation", 9}, {"AboutForm", 1}, {"lib_lng_Update", 1},
-        {"lng_SetF", 1}, {"MainForm", 8}, {"Global", 2},
+        {"Global", 15}, {"lng_SetF", 14}, {"MainForm", 2}, {"FileOperation", 9}, {"AboutForm", 1}, {"lib_lng_Update", 1},
+        {"lng_SetF", 1}, {"MainForm", 8}, {"Global", 13}, {"Scheduler", 4}, {"Global", 1}, {"lng_SetF", 1},
+        {"Global", 3}, {"lng_SetF", 1}, {"Restore", 30}, {"History", 52},
     };
     std::vector<std::pair<QString, int>> actual;
     for (int i = 0; i < kLngCount; ++i) {
@@ -87,9 +89,10 @@ TEST(LangKeys, InfoNamesSectionAndKeyOfAVariable) {
         EXPECT_STREQ(LangVariableInfo(c.id).key, c.key);
     }
     EXPECT_EQ(static_cast<int>(Lng::lib_lng_Date_ShortDay7), 380);
-    EXPECT_EQ(static_cast<int>(Lng::lib_lng_Update_NoAddress), 409);
-    EXPECT_EQ(static_cast<int>(Lng::lng_SetF_txtSizeUnitMB), 410);
-    EXPECT_EQ(static_cast<int>(Lng::lng_Global_AutorunRefused), kLngCount - 1);
+    EXPECT_EQ(static_cast<int>(Lng::lib_lng_Update_NoAddress), 422);
+    EXPECT_EQ(static_cast<int>(Lng::lng_SetF_txtSizeUnitMB), 423);
+    EXPECT_EQ(static_cast<int>(Lng::lng_SetF_lblMassReplaceShare), 454);
+    EXPECT_EQ(static_cast<int>(Lng::lng_History_FilesAndSize), kLngCount - 1);
 }
 
 TEST(LangKeys, ValueOutsideTheEnumerationGivesEmptyNames) {

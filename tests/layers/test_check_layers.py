@@ -31,6 +31,8 @@ GOOD = {
     "base/app/c.cpp": '#include "sync/s.h"\n#include "folderzip/f.h"\n',
     "app/main.cpp": '#include "app/c.h"\n',
     "cli/main.cpp": '#include "app/c.h"\n#include "cli/x.h"\n',
+    "gui/profiles/e.cpp": '#include "app/profile_settings_commands.h"\n#include "sync/sync_settings.h"\n'
+    '#include "profiles/backup_profile.h"\n',
 }
 
 CASES = [
@@ -38,6 +40,9 @@ CASES = [
     ("sideways", {"base/scheduler/c.cpp": '\n#include "scripts/script_list.h"\n'}, "c.cpp:2"),
     ("into the composition root", {"base/zip/z.cpp": '#include "app/app_context.h"\n'}, "z.cpp:1"),
     ("into a program", {"base/app/c2.cpp": '#include "cli/cli_runs.h"\n'}, "c2.cpp:1"),
+    ("a window includes a task object", {"gui/profiles/w.cpp": '#include "zip/zip_task.h"\n'}, "w.cpp:1"),
+    ("a window includes the folder task", {"gui/sync/w.h": '\n\n#include "folderzip/folderzip_task.h"\n'}, "w.h:3"),
+    ("a window includes the task queue", {"gui/app/w.cpp": '#include "profiles/task_queue.h"\n'}, "w.cpp:1"),
     ("unknown folder", {"base/stray/x.cpp": "int x;\n"}, "'stray'"),
 ]
 

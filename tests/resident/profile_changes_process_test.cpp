@@ -7,6 +7,8 @@
 #include "os/file_lock.h"
 #include "resident_test_support.h"
 
+#include <QElapsedTimer>
+
 #include <csignal>
 
 namespace {
@@ -168,6 +170,37 @@ TEST_F(ProfileChanges, FolderHeldWithoutAnAnsweringHolderChangesNothing) {
         EXPECT_TRUE(result.out.isEmpty());
         EXPECT_EQ(Settings(), before);
     }
+}
+
+// A holder that cannot answer (stopped, hung) is waited for only a few
+// seconds, and the request it never confirmed is not carried out when it goes
+// on: its sender has gone.
+TEST_F(ProfileChanges, AStoppedHolderIsLeftWithinTheBoundAndDropsTheRequestWhenItGoesOn) {
+    WriteSettings({{kKept, "Kept", {}}});
+    const Result exported = Cli({"export", kKept});
+    sandbox.writeFile("copy.ini", exported.out.toUtf8());
+    QProcess& serve = StartServe();
+    ASSERT_TRUE(ChannelUp());
+    const QByteArray before = Settings();
+    const pid_t pid = static_cast<pid_t>(serve.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    QElapsedTimer took;
+    took.start();
+    const Result imported = Cli({"import", sandbox.file("copy.ini")});
+    const qint64 waited = took.elapsed();
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_EQ(imported.status, 3) << imported.err.toStdString();
+    EXPECT_TRUE(imported.err.contains("withdrawn")) << imported.err.toStdString();
+    // The bound, with room for a start of the tool on a busy machine.
+    EXPECT_LT(waited, (kInstanceReplyMs + 15000));
+    // serve goes on, reads the request and its sender's farewell: nothing is imported.
+    ASSERT_TRUE(ChannelUp());
+    EXPECT_EQ(Cli({"list"}).out, kKept + "\tsync\tKept\n");
+    EXPECT_EQ(Settings(), before);
+    // And it still serves the next request.
+    const Result again = Cli({"import", sandbox.file("copy.ini")});
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    Terminate(serve);
 }
 
 } // namespace

@@ -35,18 +35,36 @@ TEST_F(CronStorage, MissingKeysGiveTheDefaults) {
     EXPECT_EQ(s.OnceDateTime, 0);
 }
 
-TEST_F(CronStorage, RepeatOtherThanOneOrTwoIsOnce) {
+TEST_F(CronStorage, RepeatOtherThanAKnownKindIsOnce) {
     const struct {
         const char* value;
         TCronRepeat expected;
     } cases[] = {
         {"0", TCronRepeat::trOnce},  {"1", TCronRepeat::trEveryTime}, {"2", TCronRepeat::trDaily},
-        {"3", TCronRepeat::trOnce},  {"-1", TCronRepeat::trOnce},     {"daily", TCronRepeat::trOnce},
+        {"3", TCronRepeat::trOnConnect}, {"4", TCronRepeat::trOnce},  {"-1", TCronRepeat::trOnce},
+        {"daily", TCronRepeat::trOnce},
         {"", TCronRepeat::trOnce},   {"$2", TCronRepeat::trDaily},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(ReadEntry(QStringLiteral("Repeat=%1\r\n").arg(QLatin1String(c.value))).CronRepeat, c.expected);
+    }
+}
+
+// The least interval of a "when the drive is connected" entry may be 0 (none).
+TEST_F(CronStorage, TheLeastIntervalOfADriveEntryIsZeroToOneDay) {
+    const struct {
+        const char* line;
+        int expected;
+    } cases[] = {
+        {"", 0}, {"IntervalValue=0\r\n", 0}, {"IntervalValue=-5\r\n", 0}, {"IntervalValue=90\r\n", 90},
+        {"IntervalValue=1441\r\n", 1440}, {"IntervalValue=abc\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const TCroneSettings s = ReadEntry(QStringLiteral("Repeat=3\r\n") + QLatin1String(c.line));
+        EXPECT_EQ(s.CronRepeat, TCronRepeat::trOnConnect);
+        EXPECT_EQ(s.RepeatIntervalValue, c.expected);
     }
 }
 

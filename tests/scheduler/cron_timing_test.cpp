@@ -393,4 +393,62 @@ TEST_F(CronTiming, DayRestartFiresAtMidnightAndReplacesItself) {
     EXPECT_EQ(daily, 2);
 }
 
+// A week asleep: the timers, which count waking time only, stood still while
+// the wall clock ran on. Whether the wake-up is told (Resume, from login1's
+// PrepareForSleep) or only the late timer notices, the slots missed meanwhile
+// run once with "Perform an expired task" and not at all without it.
+TEST_F(CronTiming, SlotsMissedAsleepRunOnceWithExpiredAndNeverWithout) {
+    struct Case {
+        const char* name;
+        bool expired;
+        bool told; // the wake-up is announced
+        size_t runs;
+    };
+    const Case cases[] = {
+        {"expired, told", true, true, 1},
+        {"expired, timer only", true, false, 1},
+        {"not expired, told", false, true, 0},
+        {"not expired, timer only", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fired.clear();
+        ctx.Schedule().ArmAll(false);
+        ctx.Schedule().Entries().clear();
+        clock->Set(Local(2026, 6, 10, 9, 0));
+        TLumo_Crone& entry = Arm(Daily("1111111", 10, 0, c.expired, Moment(2026, 6, 9, 10, 0)));
+        clock->Advance(600000); // 09:10: the 30-minute timer waits
+        ASSERT_TRUE(fired.empty());
+        // Asleep from 09:10 until 18:00 a week later: no timer ran.
+        clock->Set(Local(2026, 6, 17, 18, 0));
+        if (c.told)
+            ctx.Schedule().Resume();
+        clock->Advance(qint64(3) * 3600000); // to 21:00, well past any late timer
+        EXPECT_EQ(fired.size(), c.runs);
+        // The next run is the next day's slot, whatever was missed.
+        EXPECT_EQ(DateTimeToStamp(entry.pActionDateTime), DateTimeToStamp(Moment(2026, 6, 18, 10, 0)));
+        clock->Advance(qint64(13) * 3600000 + 1000); // past 10:00 the next day
+        EXPECT_EQ(fired.size(), c.runs + 1);
+    }
+}
+
+// Every-N-minutes and once entries that fell due while asleep fire once at
+// the wake-up, not once per missed interval.
+TEST_F(CronTiming, OtherEntriesDueWhileAsleepFireOnceAtTheWakeUp) {
+    TCroneSettings every = Base(TCronRepeat::trEveryTime);
+    every.RepeatIntervalValue = 15;
+    Arm(every);
+    TCroneSettings once = Base(TCronRepeat::trOnce);
+    once.OnceDateTime = Moment(2026, 6, 10, 12, 0);
+    Arm(once);
+    clock->Advance(60000);
+    clock->Set(Local(2026, 6, 11, 9, 0));
+    ctx.Schedule().Resume();
+    EXPECT_EQ(fired.size(), 2u);
+    clock->Advance(60000);
+    EXPECT_EQ(fired.size(), 2u);
+    clock->Advance(qint64(15) * 60000);
+    EXPECT_EQ(fired.size(), 3u);
+}
+
 } // namespace

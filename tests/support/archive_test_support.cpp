@@ -63,7 +63,13 @@ std::string ReadFile(const std::string& path) {
     return content.str();
 }
 
-bool FlipEntryDataByte(const std::vector<std::string>& files, const std::string& name, std::size_t into) {
+namespace {
+
+// Flips one byte of the named entry, at the position where(start of its
+// data, compressed size from its local header) gives, counted on across the
+// segments that follow.
+template <typename Where>
+bool FlipEntryByte(const std::vector<std::string>& files, const std::string& name, Where where) {
     const std::string header("PK\x03\x04", 4);
     const auto get16 = [](const std::string& bytes, std::size_t at) {
         return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
@@ -75,7 +81,9 @@ bool FlipEntryDataByte(const std::vector<std::string>& files, const std::string&
             if (at + 30 > bytes.size() || get16(bytes, at + 26) != name.size() ||
                 bytes.compare(at + 30, name.size(), name) != 0)
                 continue;
-            std::size_t target = at + 30 + name.size() + get16(bytes, at + 28) + 12 + into;
+            const std::size_t dataStart = at + 30 + name.size() + get16(bytes, at + 28);
+            const std::size_t compressed = get16(bytes, at + 18) | get16(bytes, at + 20) << 16;
+            std::size_t target = where(dataStart, compressed);
             std::size_t in = file;
             while (target >= bytes.size()) {
                 target -= bytes.size();
@@ -89,6 +97,18 @@ bool FlipEntryDataByte(const std::vector<std::string>& files, const std::string&
         }
     }
     return false;
+}
+
+} // namespace
+
+bool FlipEntryTailByte(const std::vector<std::string>& files, const std::string& name, std::size_t back) {
+    return FlipEntryByte(files, name, [back](std::size_t dataStart, std::size_t compressed) {
+        return dataStart + compressed - back;
+    });
+}
+
+bool FlipEntryDataByte(const std::vector<std::string>& files, const std::string& name, std::size_t into) {
+    return FlipEntryByte(files, name, [into](std::size_t dataStart, std::size_t) { return dataStart + 12 + into; });
 }
 
 void TruncateFile(const std::string& path, std::size_t keep) {

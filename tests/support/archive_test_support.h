@@ -89,6 +89,10 @@ void SetUpSplit(TZipWriter& writer, std::uint64_t segmentSize);
 // the data may go on in the next segment. False when the entry or the byte
 // is not found.
 bool FlipEntryDataByte(const std::vector<std::string>& files, const std::string& name, std::size_t into);
+// Flips the byte back bytes before the end of the named entry's data (1 is
+// its last byte: an AES entry's authentication code ends there), the data's
+// length taken from its local header. False when the entry or the byte is not found.
+bool FlipEntryTailByte(const std::vector<std::string>& files, const std::string& name, std::size_t back);
 // Cuts a file to its first keep bytes.
 void TruncateFile(const std::string& path, std::size_t keep);
 

@@ -4,6 +4,8 @@
 // removed by descending with openat, since tools that work with whole paths
 // (QDir, QTemporaryDir) cannot reach their bottom.
 
+#include "storage_marker_file.h"
+
 #include <QFile>
 #include <QString>
 
@@ -217,7 +219,7 @@ inline void ListInto(int fd, const std::string& prefix, std::map<std::string, st
 // Every entry below root at any depth, by relative path: "folder", "link "
 // + its target, or "file " + last-write time + " " + content. A tree too
 // deep for diff -r, which names each entry by its whole path, is compared
-// with this.
+// with this. The storage folder's marker at the top is left out.
 inline std::map<std::string, std::string> DeepListing(const QString& root) {
     std::map<std::string, std::string> out;
     const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
@@ -225,5 +227,6 @@ inline std::map<std::string, std::string> DeepListing(const QString& root) {
         return out;
     deep_tree_detail::ListInto(fd, std::string(), out);
     ::close(fd);
+    out.erase(kStorageMarkerFile);
     return out;
 }

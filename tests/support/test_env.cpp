@@ -1,5 +1,7 @@
 #include "test_env.h"
 
+#include "storage_marker_file.h"
+
 #include "deep_tree.h"
 
 #include <QDir>
@@ -72,7 +74,9 @@ QByteArray TestSandbox::readFile(const QString& relative) const {
     return f.readAll();
 }
 
-QString TreeListingWithTimes(const QString& folder) {
+namespace {
+
+QString TreeListing(const QString& folder, bool withMarkers) {
     // Listed in this process: a child started from a test whose worker threads
     // have run hides the hand-offs between threads from the race detector.
     namespace fs = std::filesystem;
@@ -84,6 +88,8 @@ QString TreeListingWithTimes(const QString& folder) {
         if (error)
             break;
         const QString path = QString::fromStdString(fs::relative(it->path(), root).generic_string());
+        if (!withMarkers && it->path().filename() == kStorageMarkerFile)
+            continue;
         QString line;
         if (fs::is_symlink(status)) {
             line = path + QStringLiteral("\tl\t") + QString::fromStdString(fs::read_symlink(it->path(), error).string());
@@ -104,3 +110,9 @@ QString TreeListingWithTimes(const QString& folder) {
     lines.sort();
     return lines.join(QLatin1Char('\n'));
 }
+
+} // namespace
+
+QString TreeListingWithTimes(const QString& folder) { return TreeListing(folder, false); }
+
+QString TreeListingWithTimesAndMarkers(const QString& folder) { return TreeListing(folder, true); }

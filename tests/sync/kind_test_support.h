@@ -12,6 +12,7 @@
 #include "util/main_thread.h"
 
 #include "qt_app.h"
+#include "storage_marker_file.h"
 #include "test_env.h"
 
 #include <QByteArray>
@@ -93,9 +94,11 @@ inline QByteArray IniBytes(std::initializer_list<const char*> lines) {
     return bytes;
 }
 
-// Every name in folder, sorted (not recursive), hidden ones included.
+// Every name in folder, sorted (not recursive), hidden ones included but for
+// a storage folder's marker.
 inline QStringList NamesIn(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll(QLatin1String(kStorageMarkerFile));
     names.sort();
     return names;
 }

@@ -127,6 +127,8 @@ TEST_F(SyncRunTest, ExclusionsAndSizeLimitApplyToBothSides) {
 TEST_F(SyncRunTest, MissingSourceFolderSkipsOnlyItsPair) {
     Write(sandbox.file("good/a.txt"), "a");
     TSyncSettings settings;
+    // A run started by hand, not retried as an automatic one would be.
+    settings.nAutoMode = false;
     settings.nValueList << sandbox.file("absent/") << sandbox.file("dst1/") << sandbox.file("good/")
                         << sandbox.file("dst2/");
     TLumo_Sync& sync = MakeSync(settings);

@@ -3,6 +3,7 @@
 // its minimum count, changes nothing until someone confirms it.
 
 #include "sync_run_support.h"
+#include "scripted_answers.h"
 
 #include "app/save_steps.h"
 #include "app/settings_loader.h"
@@ -15,19 +16,6 @@
 #include "sync/sync_persistence.h"
 
 namespace {
-
-// Answers like a person at the window would, and keeps what was asked.
-class ScriptedAnswers : public IEngineQuestions {
-public:
-    bool SomeoneAnswers() const override { return present; }
-    bool AskYesNo(const TEngineQuestion& question) override {
-        asked.push_back(question);
-        return answer;
-    }
-    bool present = true;
-    bool answer = false;
-    std::vector<TEngineQuestion> asked;
-};
 
 class SyncMassDeletionTest : public SyncRunTest {
 protected:
@@ -99,6 +87,35 @@ TEST(MassDeletionLimits, TheGuardTripsOverTheShareAndFromTheMinimum) {
     }
 }
 
+// Emptied files count with the deletions against the deletion share;
+// replacements against a share of their own; the minimum holds for both.
+TEST(MassDeletionLimits, EmptiedFilesAndReplacementsHaveTheirLimitsToo) {
+    struct Case {
+        qint64 toDelete, toEmpty, toReplace, entries, files;
+        int share, minimum, replaceShare;
+        bool destructive, replacements;
+    };
+    const Case cases[] = {
+        {0, 30, 30, 31, 30, 50, 20, 0, true, false},   // every file emptied, replacements not weighed
+        {10, 16, 16, 50, 40, 50, 20, 50, true, false},  // 26 of 50 destructive; 16 of 40 replaced
+        {10, 15, 15, 50, 40, 50, 20, 50, false, false}, // 25 of 50 is not more than half
+        {0, 0, 21, 50, 40, 50, 20, 50, false, true},    // most files replaced
+        {0, 0, 21, 50, 60, 50, 20, 30, false, true},    // over a lower replacement share
+        {0, 0, 19, 20, 19, 50, 20, 50, false, false},   // all, but below the minimum
+        {0, 30, 30, 30, 30, 0, 20, 50, false, true},    // deletion share off: still replaced
+        {0, 30, 30, 30, 30, 0, 20, 0, false, false},    // both off
+    };
+    for (const Case& c : cases) {
+        TPairDeletions pair{0, "/s/", c.toDelete, c.entries};
+        pair.ToEmpty = c.toEmpty;
+        pair.ToReplace = c.toReplace;
+        pair.StorageFiles = c.files;
+        const TGuardVerdict verdict = JudgePair(pair, TMassDeletionLimits{c.share, c.minimum, c.replaceShare});
+        EXPECT_EQ(verdict.Destructive, c.destructive) << c.toDelete << "+" << c.toEmpty << " of " << c.entries;
+        EXPECT_EQ(verdict.Replacements, c.replacements) << c.toReplace << " of " << c.files;
+    }
+}
+
 TEST(MassDeletionLimits, CountsAreGroupedAsTheLanguageWritesThem) {
     TLanguage language;
     const TScopedCurrentLanguage speaking(language);
@@ -110,6 +127,8 @@ TEST(MassDeletionLimits, CountsAreGroupedAsTheLanguageWritesThem) {
     EXPECT_EQ(GroupedCount(12345), "12,345");
     EXPECT_EQ(GroupedCount(1000000), "1,000,000");
     EXPECT_EQ(MassDeletionText({{0, "/mnt/b/", 12345, 13002}}), "would delete 12,345 of 13,002 items in /mnt/b/");
+    EXPECT_EQ(MassDeletionText({{0, "/mnt/b/", 0, 50, 80, 30, 90}}),
+              "would empty 30 of 90 files in /mnt/b/; would replace 80 of 90 files in /mnt/b/");
     ApplyBuiltinLanguage(language, "Rus", name, local);
     EXPECT_EQ(GroupedCount(12345), QString("12") + QChar(0x00A0) + "345");
 }
@@ -220,7 +239,8 @@ TEST_F(SyncMassDeletionTest, AWatchedRunAsksAndOnlyContinueDeletes) {
     ctx->SetQuestions(nullptr);
 }
 
-// The analysis tells that a run would stop, asks nothing and is no error.
+// The analysis tells that a run would stop and asks nothing; that the run
+// would be held back is its finding, reported as its error.
 TEST_F(SyncMassDeletionTest, AnAnalysisReportsThatTheRunWouldStop) {
     ScriptedAnswers window;
     ctx->SetQuestions(&window);
@@ -230,7 +250,7 @@ TEST_F(SyncMassDeletionTest, AnAnalysisReportsThatTheRunWouldStop) {
     const auto before = TreeListingWithTimes(dst());
     Run(sync, TDeletionConsent::dcAsk, true);
     EXPECT_TRUE(window.asked.empty());
-    EXPECT_EQ(sync.LastError(), TLumo_Error::feNone);
+    EXPECT_EQ(sync.LastError(), TLumo_Error::feMassDeletion);
     EXPECT_TRUE(sync.ResultText().contains("A run would stop to ask first: it would delete 63 of 63 items in " + dst()))
         << sync.ResultText().toStdString();
     EXPECT_EQ(TreeListingWithTimes(dst()), before);

@@ -161,7 +161,8 @@ TEST_F(SyncPairSafetyTest, AnAnalysisSeesEveryEntryOfTreesDeeperThanThePathLimit
     ASSERT_GT((dst() + staleChain).toUtf8().size(), PATH_MAX);
     TLumo_Sync& sync = MakePairs({src(), dst()});
     RunAndWait(sync, true);
-    EXPECT_EQ(sync.LastError(), TLumo_Error::feNone);
+    // Every storage entry would go: the analysis also finds the guard would hold the run back.
+    EXPECT_EQ(sync.LastError(), TLumo_Error::feMassDeletion);
     EXPECT_EQ(sync.ResultAllNewFiles(), 25);
     EXPECT_EQ(sync.ResultToDeleteFiles(), 25);
     const auto entries = Entries(sync);

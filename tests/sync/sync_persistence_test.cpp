@@ -32,6 +32,7 @@ TEST_F(SyncPersistenceTest, ProfileWithoutSettingsSectionGetsTheReadDefaults) {
     EXPECT_TRUE(sync.CheckDateAndSize());
     EXPECT_FALSE(sync.SkipBigFiles());
     EXPECT_EQ(sync.BigFileSize(), 2000);
+    EXPECT_TRUE(sync.KeepMetadata());
     EXPECT_EQ(sync.LastActive(), 0);
     EXPECT_EQ(sync.LastActiveString(), "");
     EXPECT_TRUE(sync.ElementList().empty());
@@ -133,10 +134,29 @@ TEST_F(SyncPersistenceTest, WriterWritesTheKeysInTheirOrder) {
                         "f1_2=/home/u/Mail/", "f2_2=/media/usb/Mail/"}));
 }
 
+// The metadata part is on unless the profile says otherwise, and its key is
+// written only when it is off.
+TEST_F(SyncPersistenceTest, KeepMetadataIsWrittenOnlyWhenOffAndReadsBack) {
+    TLumo_Sync& sync = TLumo_Sync::Create(*ctx, kUid);
+    TSyncSettings s;
+    s.nTitle = "Docs";
+    s.nKeepMetadata = false;
+    sync.ApplyNewSettings(s, false);
+    IniDocument out;
+    WriteSyncProfile(out, sync);
+    EXPECT_TRUE(out.ToBytes().contains("\r\nKeepMetadata=0\r\n")) << out.ToBytes().constData();
+    auto second = NewContext();
+    LoadSync(*second, IniDocument::FromBytes(out.ToBytes()));
+    ASSERT_EQ(second->Profiles().size(), 1u);
+    EXPECT_FALSE(second->Profiles().front()->Sync()->KeepMetadata());
+}
+
 TEST_F(SyncPersistenceTest, WriterKeepsOtherKeysInPlaceAndDropsOldPairs) {
     TLumo_Sync& sync = TLumo_Sync::Create(*ctx, kUid);
     TSyncSettings s;
     s.nTitle = "Renamed";
+    s.nAutoMode = false;
+    s.nSkipHidden = false;
     s.nValueList = {"/x/", "/y/"};
     sync.ApplyNewSettings(s, false);
 

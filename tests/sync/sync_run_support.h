@@ -6,6 +6,7 @@
 #include "kind_test_support.h"
 
 #include "profiles/backup_profile.h"
+#include "profiles/storage_marker.h"
 #include "profiles/task_queue.h"
 #include "sync/sync_task.h"
 #include "sync/sync_thread.h"
@@ -91,12 +92,15 @@ protected:
         return n < 0 ? QByteArray("<no link>") : QByteArray(buffer, static_cast<int>(n));
     }
 
+    // Everything below folder but the storage folders' markers (their own
+    // tests look at those).
     static QStringList FilesBelow(const QString& folder) {
         QStringList names;
         QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
-            names << QDir(folder).relativeFilePath(it.next());
+            if (const QString path = it.next(); QFileInfo(path).fileName() != kStorageMarkerName)
+                names << QDir(folder).relativeFilePath(path);
         names.sort();
         return names;
     }

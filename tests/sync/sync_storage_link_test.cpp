@@ -26,10 +26,10 @@ protected:
         return contents;
     }
 
-    // diff -r: exit 0 when both trees are equal.
+    // diff -r: exit 0 when both trees are equal but for the storage's marker.
     static int DiffExit(const QString& a, const QString& b) {
         QProcess diff;
-        diff.start("diff", {"-r", "--no-dereference", a, b});
+        diff.start("diff", {"-r", "--no-dereference", "-x", kStorageMarkerName, a, b});
         if (!diff.waitForFinished(30000))
             return -1;
         return diff.exitStatus() == QProcess::NormalExit ? diff.exitCode() : -1;

@@ -219,4 +219,47 @@ TEST_F(ZipPersistenceTest, AnOrdinaryPasswordIsStoredAsItWasBefore) {
     EXPECT_EQ(ini.Keys("Z_st"), QStringList({"Password"}));
 }
 
+// The method a password encrypts with: "EncryptionMethod" after the
+// password, written only for AES-256; absent, 0 or anything else reads as
+// the traditional method, so profiles stored before AES keep theirs.
+TEST_F(ZipPersistenceTest, EncryptionMethodIsWrittenOnlyForAesAndReadAsTraditionalOtherwise) {
+    const std::vector<std::pair<const char*, TArchiveEncryption>> stored{
+        {nullptr, TArchiveEncryption::aeTraditional},      {"EncryptionMethod=0", TArchiveEncryption::aeTraditional},
+        {"EncryptionMethod=1", TArchiveEncryption::aeAes256}, {"EncryptionMethod=2", TArchiveEncryption::aeTraditional},
+        {"EncryptionMethod=-1", TArchiveEncryption::aeTraditional}, {"EncryptionMethod=AES", TArchiveEncryption::aeTraditional},
+    };
+    for (const auto& [line, method] : stored) {
+        SCOPED_TRACE(line ? line : "absent");
+        ctx = NewContext();
+        LoadZip(*ctx, line ? IniOf({"[ZipList]", "ZIP202403051430001111=A", "[ZIP202403051430001111_st]",
+                                    "Password=STORED", line})
+                           : IniOf({"[ZipList]", "ZIP202403051430001111=A", "[ZIP202403051430001111_st]",
+                                    "Password=STORED"}));
+        ASSERT_EQ(ctx->Profiles().size(), 1u);
+        EXPECT_EQ(ctx->Profiles().front()->Zip()->EncryptionMethod(), method);
+    }
+
+    ctx = NewContext();
+    TLumo_Zip& zip = TLumo_Zip::Create(*ctx, kUid);
+    TZip_Settings s;
+    s.nPassword = "STORED";
+    s.nEncryptionMethod = TArchiveEncryption::aeAes256;
+    zip.ApplyNewSettings(s, false);
+    IniDocument out;
+    WriteZipProfile(out, zip);
+    const QStringList keys = out.Keys("ZIP202403051430001111_st");
+    ASSERT_EQ(keys.indexOf("EncryptionMethod"), keys.indexOf("Password") + 1) << keys.join(',').toStdString();
+    EXPECT_EQ(out.Value("ZIP202403051430001111_st", "EncryptionMethod"), "1");
+    auto second = NewContext();
+    LoadZip(*second, IniDocument::FromBytes(out.ToBytes()));
+    ASSERT_EQ(second->Profiles().size(), 1u);
+    EXPECT_EQ(second->Profiles().front()->Zip()->GetSettings(), zip.GetSettings());
+
+    // Back to the traditional method: the key goes, the file reads as before AES.
+    s.nEncryptionMethod = TArchiveEncryption::aeTraditional;
+    zip.ApplyNewSettings(s, false);
+    WriteZipProfile(out, zip);
+    EXPECT_FALSE(out.HasKey("ZIP202403051430001111_st", "EncryptionMethod"));
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include "profiles/backup_profile.h"
 #include "zip/zip_persistence.h"
 
+#include "archive/winzip_aes.h"
+
 #include "archive_test_support.h"
 
 #include <QDir>
@@ -30,8 +32,10 @@ protected:
         sandbox.writeFile("src/photo.raw", RandomBytes(11 * 1024 * 1024 + 4096, 7));
     }
 
-    TLumo_Zip& MakeProfile(bool split, bool password, bool verify = true) {
+    TLumo_Zip& MakeProfile(bool split, bool password, bool verify = true, bool aes = false) {
         return MakeZip("Backup.zip", [&](TZip_Settings& s) {
+            if (aes)
+                s.nEncryptionMethod = TArchiveEncryption::aeAes256;
             s.nCompression = 1;
             s.nSpanEn = split;
             s.nSpanValue = 10;
@@ -49,13 +53,17 @@ struct FaultCase {
     bool split;
     bool password;
     bool truncate; // cut the last file instead of flipping a byte of photo.raw's data
+    bool aes = false;
+    bool codeByte = false; // flip a byte of photo.raw's authentication code (AES) instead of its data
 };
 
 class ArchiveFaults : public ZipReadBackRunTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(ArchiveFaults, AreCaughtAndThePreviousArchiveStaysByteForByte) {
     const FaultCase& c = GetParam();
-    TLumo_Zip& zip = MakeProfile(c.split, c.password);
+    if (c.aes && !archive::WinZipAesAvailable())
+        GTEST_SKIP() << "this build has no AES";
+    TLumo_Zip& zip = MakeProfile(c.split, c.password, true, c.aes);
     Run(zip);
     ASSERT_EQ(zip.LastError(), TLumo_Error::feNone) << zip.LastErrorText().toStdString();
     const auto previous = FileBytesIn(Target());
@@ -67,6 +75,8 @@ TEST_P(ArchiveFaults, AreCaughtAndThePreviousArchiveStaysByteForByte) {
     ctx->WrittenArchiveHook = [&](const std::vector<std::string>& files) {
         if (c.truncate)
             archive_test::TruncateFile(files.back(), std::filesystem::file_size(files.back()) / 2);
+        else if (c.codeByte)
+            ASSERT_TRUE(archive_test::FlipEntryTailByte(files, "photo.raw", 3));
         else
             ASSERT_TRUE(archive_test::FlipEntryDataByte(files, "photo.raw", 5000));
     };
@@ -74,6 +84,8 @@ TEST_P(ArchiveFaults, AreCaughtAndThePreviousArchiveStaysByteForByte) {
     ctx->WrittenArchiveHook = nullptr;
 
     EXPECT_EQ(zip.LastError(), TLumo_Error::feReadBack);
+    if (c.aes)
+        EXPECT_TRUE(zip.LastErrorText().contains("authentication code")) << zip.LastErrorText().toStdString();
     const QString text = zip.LastErrorText();
     EXPECT_TRUE(text.contains("did not read back")) << text.toStdString();
     if (c.truncate)
@@ -89,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(ZipReadBackRun, ArchiveFaults,
                                            FaultCase{"FlippedByteEncrypted", false, true, false},
                                            FaultCase{"FlippedByteSplit", true, false, false},
                                            FaultCase{"TruncatedFile", false, false, true},
-                                           FaultCase{"TruncatedLastSegment", true, true, true}),
+                                           FaultCase{"TruncatedLastSegment", true, true, true},
+                                           FaultCase{"FlippedByteAes", false, true, false, true},
+                                           FaultCase{"FlippedCodeByteAes", false, true, false, true, true},
+                                           FaultCase{"FlippedByteSplitAes", true, true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A good archive passes the read-back, takes its place and extracts to the source.

@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "app/data_folder_lock.h"
+#include "app/run_history.h"
 #include "app/save_steps.h"
 #include "folderzip/folderzip_persistence.h"
 #include "folderzip/folderzip_task.h"
@@ -13,6 +14,7 @@
 #include "sync/sync_persistence.h"
 #include "sync/sync_thread.h"
 #include "zip/zip_persistence.h"
+#include "zip/zip_task.h"
 #include "zip/zip_thread.h"
 
 #include <QSet>
@@ -51,7 +53,21 @@ TAppContext::TAppContext(TAppPaths paths) : fPaths(std::move(paths)), fEvents(st
         if (TLumo_BackupProfile* profile = FindProfileByUID(uid))
             profile->OnCronAction();
     };
+    hooks.StorageFolders = [this](const QString& uid) {
+        QStringList folders;
+        if (const TLumo_BackupProfile* profile = FindProfileByUID(uid)) {
+            if (const TLumo_Sync* sync = profile->Sync())
+                for (const TSyncElement& pair : sync->ElementList())
+                    folders << pair.StorageFolder();
+            if (const TLumo_Zip* zip = profile->Zip())
+                folders << zip->Folder();
+            if (const TLumo_FolderZip* folderZip = profile->FolderZip())
+                folders << folderZip->StorageFolder();
+        }
+        return folders;
+    };
     fSchedule = std::make_unique<TSchedule>(std::move(hooks));
+    fKeyring = std::make_unique<TNoKeyring>();
     TSaveHooks saveHooks;
     saveHooks.PassAllowed = [this] { return !SettingsLocked && !ReadOnly && !AppClosing; };
     saveHooks.WriterProblem = [this] { return fDataFolderLock ? fDataFolderLock->StillHeld() : QString(); };
@@ -66,6 +82,10 @@ TAppContext::TAppContext(TAppPaths paths) : fPaths(std::move(paths)), fEvents(st
     fProfileKinds.Register(FolderZipProfileKind());
     LiveContexts().push_back(this);
     InstallCurrentLanguage();
+}
+
+void TAppContext::SetKeyring(std::unique_ptr<TPasswordKeyring> keyring) {
+    fKeyring = keyring ? std::move(keyring) : std::make_unique<TNoKeyring>();
 }
 
 TAppContext::~TAppContext() {
@@ -176,4 +196,11 @@ void TAppContext::RefreshAllProfileTexts() {
     }
     for (const auto& p : fProfiles)
         p->RepaintNode();
+}
+
+void TAppContext::StartHistory() {
+    if (fHistory)
+        fHistory->SetKeepDays(Options.HistoryDays);
+    else
+        fHistory = std::make_unique<TRunHistory>(*fEvents, fPaths.DataFolder, Options.HistoryDays);
 }

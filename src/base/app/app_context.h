@@ -8,6 +8,7 @@
 #include "profiles/profile_kinds.h"
 #include "profiles/profile_uid.h"
 #include "settings/global_options.h"
+#include "settings/password_keyring.h"
 
 #include <QHash>
 #include <QString>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class TDataFolderLock;
+class TRunHistory;
 class TSaveSettings;
 class TSchedule;
 class TTaskQueue;
@@ -97,12 +99,23 @@ public:
     TSaveSettings& Saver() override { return *fSaver; }
     const TSaveSettings& Saver() const { return *fSaver; }
 
+    // Archive passwords: none until the program (or a test of the keyring)
+    // sets one; set it before the settings are loaded.
+    TPasswordKeyring& Keyring() override { return *fKeyring; }
+    void SetKeyring(std::unique_ptr<TPasswordKeyring> keyring);
+
     // The rows in display order: the order a window set, otherwise the stored
     // order ("Positions"); the UIDs of it that name a profile first, then every
     // other profile in load order.
     QStringList DisplayOrderUIDs() const;
     // A window that lets the user order its rows sets the order here; main thread.
     void SetDisplayOrder(QStringList uids) { fDisplayOrder = std::move(uids); }
+
+    // The holder of the data folder's lock keeps the run history: from this
+    // call on, every run that ends is stored (Options.HistoryDays read now).
+    void StartHistory();
+    // Null until StartHistory.
+    TRunHistory* History() const { return fHistory.get(); }
 
     void UpdateAllHaveCron();
     void RefreshAllProfileTexts();
@@ -116,6 +129,9 @@ private:
     TDataFolderLock* fDataFolderLock = nullptr;
     // Declared before every member that emits, so that it outlives them all.
     std::unique_ptr<TEngineEvents> fEvents;
+    // Declared after the events, which it listens to, and before the queue,
+    // whose last runs it must still hear of.
+    std::unique_ptr<TRunHistory> fHistory;
     TUnattendedAnswers fUnattended;
     IEngineQuestions* fQuestions = nullptr;
     std::optional<QStringList> fDisplayOrder;
@@ -125,6 +141,7 @@ private:
     // at its creation, so adding and taking profiles keep the index in step.
     QHash<QString, TLumo_BackupProfile*> fProfileByUID;
     std::unique_ptr<TSchedule> fSchedule;
+    std::unique_ptr<TPasswordKeyring> fKeyring;
     std::unique_ptr<TSaveSettings> fSaver;
     std::unique_ptr<TTaskQueue> fTaskQueue;
 };

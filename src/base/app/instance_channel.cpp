@@ -134,6 +134,7 @@ namespace {
 // The state of one connection: the bytes read so far and its request, once whole.
 struct TConnection {
     TInstanceRecordReader reader;
+    std::optional<TInstanceRecord> received; // the request, until its sender confirms it
     std::shared_ptr<TInstanceRequest> request;
     qsizetype counted = 0; // of the server's pending bytes
 };
@@ -188,11 +189,22 @@ void TInstanceServer::Accept() {
                     socket->abort();
                     return;
                 }
-                if (!state->request) {
+                if (!state->received) {
+                    // The sender hears that the request is here, and has to
+                    // say that it still waits: one that gave up while this
+                    // instance could not answer has closed the connection.
+                    state->received = record;
+                    socket->write(EncodeInstanceRecord(TInstanceRecord{kInstanceReceived, {}}));
+                    deadline->start(kIncompleteRecordMs);
+                } else if (!state->request) {
+                    if (record.Kind != kInstanceGo) {
+                        socket->abort();
+                        return;
+                    }
                     deadline->stop();
                     --fWaitingConnections;
                     state->request = std::make_shared<TInstanceRequest>();
-                    state->request->Record = record;
+                    state->request->Record = *state->received;
                     state->request->fSocket = socket;
                     fHandler(state->request);
                 } else if (record.Kind == kInstanceCliStop) {
@@ -249,9 +261,40 @@ std::optional<TInstanceRecord> SendToInstance(const QString& name, const TInstan
     if (QString why; !PeerIsThisUser(socket, why))
         return refuse(name + QStringLiteral(": ") + why);
     socket.write(EncodeInstanceRecord(record));
-    if (!socket.waitForBytesWritten(10000))
-        return refuse(name + QStringLiteral(": the running instance does not read its channel"));
     TInstanceRecordReader reader;
+    // The instance must say within the bound that it has the request; one
+    // that does not (stopped, hung) is left, and the connection closed, so
+    // that it drops the request should it go on later.
+    const QDeadlineTimer replyDeadline(kInstanceReplyMs);
+    for (bool received = false; !received;) {
+        const qint64 left = replyDeadline.remainingTime();
+        if (left <= 0 || socket.state() != QLocalSocket::ConnectedState) {
+            socket.abort();
+            return refuse(name + QStringLiteral(": the running instance did not answer within %1 seconds; the request was withdrawn")
+                                     .arg(kInstanceReplyMs / 1000));
+        }
+        if (socket.bytesToWrite() > 0)
+            socket.waitForBytesWritten(static_cast<int>(std::min<qint64>(left, 100)));
+        else if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(static_cast<int>(std::min<qint64>(left, 100))))
+            reader.Feed(socket.readAll());
+        TInstanceRecord reply;
+        switch (reader.Next(reply)) {
+        case TInstanceRecordReader::Status::Complete:
+            if (reply.Kind != kInstanceReceived) {
+                socket.abort();
+                return refuse(name + QStringLiteral(": the running instance answered with something unexpected"));
+            }
+            received = true;
+            break;
+        case TInstanceRecordReader::Status::Malformed:
+            socket.abort();
+            return refuse(name + QStringLiteral(": the running instance answered with something unreadable"));
+        case TInstanceRecordReader::Status::NeedMore: break;
+        }
+    }
+    socket.write(EncodeInstanceRecord(TInstanceRecord{kInstanceGo, {}}));
+    if (!socket.waitForBytesWritten(kInstanceReplyMs))
+        return refuse(name + QStringLiteral(": the running instance does not read its channel"));
     bool stopSent = false;
     for (;;) {
         if (!stopSent && stopRequested && stopRequested()) {

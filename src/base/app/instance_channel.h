@@ -41,9 +41,13 @@ private:
     bool fAnswered = false;
 };
 
-// Listens on the channel and hands every well-formed request to the handler.
-// A connection from another user's program, one that sends anything else,
-// or no whole record within 30 seconds, is dropped without effect; so are
+// Listens on the channel and hands every well-formed request to the handler,
+// once its sender has confirmed that it still waits: a whole request is
+// answered with kInstanceReceived, and only a kInstanceGo that follows hands
+// it on (a request that arrived while this instance was stopped, from a
+// sender that has given up meanwhile, is dropped). A connection from another
+// user's program, one that sends anything else, or no whole record (or no
+// confirmation) within 30 seconds, is dropped without effect; so are
 // connections beyond a fixed number still waiting for their request, and
 // any that would take the bytes held for all of them past a fixed total.
 // Main thread.
@@ -85,7 +89,9 @@ private:
 bool InstanceAnswers(const QString& name);
 
 // The sending side, blocking: connects (trying again until connectWaitMs
-// has passed, for an instance that is still starting), sends the record and
+// has passed, for an instance that is still starting), sends the record,
+// waits at most kInstanceReplyMs for the instance to say it has it (else it
+// withdraws the request: closes the connection, error set), confirms, and
 // waits for the answer. stopRequested is polled while waiting; once it holds
 // a kInstanceCliStop record is sent and the wait goes on. Empty, with error
 // set when given, when no instance could be reached, it went away before
@@ -93,6 +99,8 @@ bool InstanceAnswers(const QString& name);
 // or a program of another user at the other end gets nothing sent. Records of
 // kind kInstanceProgress that come before the answer go to onProgress when
 // it is given.
+inline constexpr int kInstanceReplyMs = 5000;
+
 std::optional<TInstanceRecord>
 SendToInstance(const QString& name, const TInstanceRecord& record, int connectWaitMs,
                const std::function<bool()>& stopRequested = {}, QString* error = nullptr,

@@ -23,7 +23,14 @@ enum TInstanceKind : std::uint32_t {
     kInstanceCliStop = 5,     // stop the runs of the request on the same connection
     kInstanceCliImport = 6,   // norvane-backup-cli import: JSON {file (base64), name}
     kInstanceCliDelete = 7,   // norvane-backup-cli delete: JSON {uids}
+    kInstanceGo = 8,          // the sender still waits: carry out the request it sent (no text)
+    kInstanceCliRestore = 9,  // norvane-backup-cli restore: JSON (see EncodeRestoreRequest)
 };
+
+// The holder's first reply to every request: it has the request and waits for
+// kInstanceGo before it acts on it. A sender that hears nothing within its
+// bound goes away instead, and the request is then never carried out.
+inline constexpr std::uint32_t kInstanceReceived = 257;
 
 // A record sent ahead of the answer to a kInstanceCliRuns request that asked
 // for progress: the runs' progress lines, separated by line feeds. The

@@ -2,19 +2,17 @@
 
 #include "app/app_context.h"
 #include "app/profile_checks.h"
+#include "app/profile_settings_commands.h"
 #include "folderzip/folderzip_persistence.h"
-#include "folderzip/folderzip_task.h"
 #include "ini/ini_values.h"
 #include "lang/language.h"
+#include "profiles/backup_profile.h"
 #include "scripts/script_persistence.h"
 #include "settings/save_settings.h"
 #include "sync/sync_persistence.h"
-#include "sync/sync_task.h"
 #include "util/stamp_uid.h"
 #include "zip/zip_persistence.h"
-#include "zip/zip_task.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <exception>
@@ -56,7 +54,10 @@ QString FieldInFile(const QString& listSection, const QString& uid, const TCheck
         return QStringLiteral("folder pair %1 (f1_%1, f2_%1 in [%2])").arg(failure.Row + 1).arg(uid);
     case TProfileField::ZipFolder: return InSection(QStringLiteral("Folder"), settings);
     case TProfileField::ZipFilename: return InSection(QStringLiteral("Filename"), settings);
-    case TProfileField::ZipElements: return InSection(QStringLiteral("elements"), uid);
+    case TProfileField::ZipElements:
+        if (failure.Row < 0)
+            return InSection(QStringLiteral("elements"), uid);
+        return QStringLiteral("element %1 (f_%1 in [%2])").arg(failure.Row + 1).arg(uid);
     case TProfileField::FolderZipSource: return InSection(QStringLiteral("FolderZip"), settings);
     case TProfileField::FolderZipStorage: return InSection(QStringLiteral("SaveTo"), settings);
     }
@@ -69,98 +70,52 @@ TRefusal Refused(const QString& listSection, const QString& uid, const std::opti
     return TImportRefusal{uid, FieldInFile(listSection, uid, *failure), LngText(failure->Text)};
 }
 
-// A number of the settings section, checked against the range its kind keeps it in.
-template <typename Settings>
-struct TNumberKey {
-    QString Key;
-    int Settings::*Member;
-};
-
 // A profile read from the file as its kind's loader reads it, then the
 // editor's checks and the ranges of its numbers.
 template <typename Settings>
 TRefusal CheckProfile(const IniDocument& file, const QString& uid, const TProfileKindInfo& kind,
                       Settings (*read)(const IniDocument&, const QString&),
-                      std::optional<TCheckFailure> (*check)(const Settings&), int (*clamped)(int Settings::*, int),
-                      std::initializer_list<TNumberKey<Settings>> numbers) {
+                      std::optional<TCheckFailure> (*check)(const Settings&),
+                      std::optional<QString> (*numbers)(const IniDocument&, const QString&, const Settings&)) {
     const Settings settings = read(file, uid);
     if (TRefusal refusal = Refused(kind.ListSection, uid, check(settings)))
         return refusal;
-    for (const TNumberKey<Settings>& number : numbers) {
-        const int value = settings.*number.Member;
-        // Text where a number belongs, or a number past int, reads as the
-        // default, which would hide the fault.
-        const QString section = ProfileSettingsSection(uid);
-        qint64 written = 0;
-        const bool read = !file.HasKey(section, number.Key) ||
-                          (ParseIniInteger(file.Value(section, number.Key), written) && written == value);
-        if (!read || clamped(number.Member, value) != value)
-            return TImportRefusal{uid, InSection(number.Key, ProfileSettingsSection(uid)),
-                                  LngText(Lng::lib_lng_Dlg_Text_InvalidValue)};
-    }
+    if (const std::optional<QString> key = numbers(file, uid, settings))
+        return TImportRefusal{uid, InSection(*key, ProfileSettingsSection(uid)),
+                              LngText(Lng::lib_lng_Dlg_Text_InvalidValue)};
     return std::nullopt;
 }
 
 TRefusal CheckSyncProfile(const IniDocument& file, const QString& uid) {
-    using S = TSyncSettings;
-    return CheckProfile<S>(file, uid, SyncProfileKind(), &ReadSyncSettings, &CheckSyncSettings, &ClampedSyncSetting,
-                           {{QStringLiteral("BigFileSize"), &S::nBigFileSize}});
+    return CheckProfile<TSyncSettings>(file, uid, SyncProfileKind(), &ReadSyncSettings, &CheckSyncSettings,
+                                       &SyncNumberOutOfRange);
 }
 
 TRefusal CheckZipProfile(const IniDocument& file, const QString& uid) {
-    using S = TZip_Settings;
-    return CheckProfile<S>(file, uid, ZipProfileKind(), &ReadZipSettings, &CheckZipSettings, &ClampedZipSetting,
-                           {{QStringLiteral("Compression"), &S::nCompression},
-                            {QStringLiteral("SpanningSizeValue"), &S::nSpanValue},
-                            {QStringLiteral("FVValue"), &S::nVersionsValue}});
+    return CheckProfile<TZip_Settings>(file, uid, ZipProfileKind(), &ReadZipSettings, &CheckZipSettings,
+                                       &ZipNumberOutOfRange);
 }
 
 TRefusal CheckFolderZipProfile(const IniDocument& file, const QString& uid) {
-    using S = TFolderZip_Settings;
-    return CheckProfile<S>(file, uid, FolderZipProfileKind(), &ReadFolderZipSettings, &CheckFolderZipSettings,
-                           &ClampedFolderZipSetting,
-                           {{QStringLiteral("Compression"), &S::nCompression},
-                            {QStringLiteral("SpanningSizeValue"), &S::nSpanningSizeValue}});
+    return CheckProfile<TFolderZip_Settings>(file, uid, FolderZipProfileKind(), &ReadFolderZipSettings,
+                                             &CheckFolderZipSettings, &FolderZipNumberOutOfRange);
 }
 
-// Makes the profiles of one kind through the kind's own loader, each under
-// the UID given to it; the loader reads the file's sections by the file's UID.
-template <typename Task>
-void LoadRenamed(void (*load)(const IniDocument&, const TProfileMaker<Task>&), TAppContext& context,
-                 const IniDocument& file, const QHash<QString, QString>& newUIDs, std::vector<TMadeProfile>& made) {
-    QSet<QString> loaded;
-    const TProfileMaker<Task> maker{
-        [&newUIDs, &loaded](const QString& uid) { return newUIDs.contains(uid) && !loaded.contains(uid); },
-        [&](const QString& uid) -> Task& {
-            loaded.insert(uid);
-            Task& task = Task::Create(context, newUIDs.value(uid));
-            made.push_back({uid, task.Profile()});
-            return task;
-        }};
-    load(file, maker);
-}
-
-// What the import needs of each kind: how the file holds it, the checks and the loader.
+// What the import needs of each kind: how the file holds it, the checks and
+// the reader of its settings record.
 struct TImportKind {
     const TProfileKindInfo& (*Info)();
     TRefusal (*Check)(const IniDocument& file, const QString& uid);
-    void (*Load)(TAppContext& context, const IniDocument& file, const QHash<QString, QString>& newUIDs,
-                 std::vector<TMadeProfile>& made);
+    TProfileSettings (*Read)(const IniDocument& file, const QString& uid);
 };
 
 const TImportKind kKinds[] = {
     {&SyncProfileKind, &CheckSyncProfile,
-     [](TAppContext& c, const IniDocument& f, const QHash<QString, QString>& u, std::vector<TMadeProfile>& m) {
-         LoadRenamed<TLumo_Sync>(&LoadSync, c, f, u, m);
-     }},
+     [](const IniDocument& f, const QString& uid) -> TProfileSettings { return ReadSyncSettings(f, uid); }},
     {&ZipProfileKind, &CheckZipProfile,
-     [](TAppContext& c, const IniDocument& f, const QHash<QString, QString>& u, std::vector<TMadeProfile>& m) {
-         LoadRenamed<TLumo_Zip>(&LoadZip, c, f, u, m);
-     }},
+     [](const IniDocument& f, const QString& uid) -> TProfileSettings { return ReadZipSettings(f, uid); }},
     {&FolderZipProfileKind, &CheckFolderZipProfile,
-     [](TAppContext& c, const IniDocument& f, const QHash<QString, QString>& u, std::vector<TMadeProfile>& m) {
-         LoadRenamed<TLumo_FolderZip>(&LoadFolderZip, c, f, u, m);
-     }},
+     [](const IniDocument& f, const QString& uid) -> TProfileSettings { return ReadFolderZipSettings(f, uid); }},
 };
 
 struct TFoundProfile {
@@ -201,41 +156,56 @@ TRefusal CheckAll(const std::vector<TFoundProfile>& found, const IniDocument& fi
 
 } // namespace
 
+std::optional<TImportRefusal> CheckImportFile(const IniDocument& file) {
+    const std::vector<TFoundProfile> found = FindProfiles(file);
+    if (found.empty())
+        return TImportRefusal{{}, {}, QStringLiteral("the file holds no profile")};
+    return CheckAll(found, file);
+}
+
 TImportResult ImportProfiles(TAppContext& context, const IniDocument& file) {
     TImportResult result;
+    if ((result.Refusal = CheckImportFile(file)))
+        return result;
     const std::vector<TFoundProfile> found = FindProfiles(file);
-    if (found.empty()) {
-        result.Refusal = TImportRefusal{{}, {}, QStringLiteral("the file holds no profile")};
-        return result;
-    }
-    if ((result.Refusal = CheckAll(found, file)))
-        return result;
 
-    // Each kind's file UIDs and the UIDs they get.
+    // Each profile's settings record, under the UID it gets; the records are
+    // read as loading reads them, last run and stored versions included.
     TImportUIDs uids(context);
-    QHash<const TImportKind*, QHash<QString, QString>> newUIDs;
-    for (const TFoundProfile& profile : found) {
-        const QString& prefix = profile.Kind->Info().UIDPrefix;
-        QString uid = profile.FileUID;
-        if (!IsStampUID(uid, prefix) || !uids.IsUIDUnique(uid))
-            uid = MakeProfileUID(uids, prefix);
-        uids.Give(uid);
-        newUIDs[profile.Kind].insert(profile.FileUID, uid);
-    }
-
-    std::vector<TMadeProfile> made;
-    for (const TImportKind& kind : kKinds)
-        if (newUIDs.contains(&kind))
-            kind.Load(context, file, newUIDs.value(&kind), made);
-    if (made.size() != found.size()) {
-        // The checks read the file as the loaders do, so this is not expected;
-        // should a loader stop all the same, nothing of the file stays.
-        for (const TMadeProfile& profile : made)
-            context.TakeProfile(*profile.Profile);
+    std::vector<TProfileApply> requests;
+    try {
+        for (const TFoundProfile& profile : found) {
+            const QString& prefix = profile.Kind->Info().UIDPrefix;
+            QString uid = profile.FileUID;
+            if (!IsStampUID(uid, prefix) || !uids.IsUIDUnique(uid))
+                uid = MakeProfileUID(uids, prefix);
+            uids.Give(uid);
+            requests.push_back({uid, true, profile.Kind->Read(file, profile.FileUID)});
+        }
+    } catch (const std::exception&) {
+        // The checks read the file as this does, so this is not expected.
         result.Refusal = TImportRefusal{{}, {}, QStringLiteral("the file could not be read as a whole")};
         return result;
     }
+    const TApplyOutcome outcome = ApplyProfileSettings(context, requests);
+    if (!outcome.Applied()) {
+        // The checks above are the same, so this is not expected either;
+        // should the apply stop all the same, nothing of the file stays, not
+        // even a password already moved into the keyring.
+        QString keyringError;
+        for (const QString& uid : outcome.UIDs)
+            if (TLumo_BackupProfile* made = context.FindProfileByUID(uid)) {
+                context.Keyring().Remove(uid, keyringError);
+                context.TakeProfile(*made);
+            }
+        const TFoundProfile& profile = found.at(outcome.Index);
+        result.Refusal = TImportRefusal{profile.FileUID, {}, QStringLiteral("the profile could not be added")};
+        return result;
+    }
 
+    std::vector<TMadeProfile> made;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        made.push_back({found[i].FileUID, context.FindProfileByUID(outcome.UIDs.at(static_cast<qsizetype>(i)))});
     for (const TMadeProfile& profile : made) {
         TLumo_ScriptList before, after;
         try {
@@ -245,12 +215,11 @@ TImportResult ImportProfiles(TAppContext& context, const IniDocument& file) {
             before.clear();
             after.clear();
         }
+        // The full save the apply posted has not run yet; it writes these too.
         profile.Profile->SetScriptLists(before, after, false);
-        context.Saver().AddNewTask(TSaveSetType::stFullProfile, profile.Profile->UID());
         profile.Profile->SetFullValues();
         profile.Profile->RepaintNode();
         result.Added.push_back({profile.FileUID, profile.Profile->UID()});
     }
-    context.Saver().AddNewTask(TSaveSetType::stListPos);
     return result;
 }

@@ -27,6 +27,10 @@ struct TImportResult {
     std::optional<TImportRefusal> Refusal;
 };
 
+// What ImportProfiles would refuse the file for, before it changes anything:
+// no profile, or the first profile that fails a check. Needs no context.
+std::optional<TImportRefusal> CheckImportFile(const IniDocument& file);
+
 // Adds the profiles of a file of the shape a profile's export has (the
 // sections of a full save; one profile or several, of any kind) to the
 // context's profile list: all of them or, when any fails a check, none.

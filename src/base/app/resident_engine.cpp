@@ -2,6 +2,10 @@
 
 #include "app/app_context.h"
 #include "app/command_line.h"
+#include "app/restore_commands.h"
+#include "app/drive_events.h"
+#include "app/run_wake_lock.h"
+#include "app/system_power.h"
 #include "app/run_progress_board.h"
 #include "app/run_report.h"
 #include "app/tool_commands.h"
@@ -21,6 +25,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 TResidentEngine::TResidentEngine(TAppContext& context, TResidentHooks hooks)
     : fContext(context), fHooks(std::move(hooks)),
       fServer([this](const std::shared_ptr<TInstanceRequest>& request) { HandleRequest(request); }) {
@@ -37,6 +43,7 @@ TResidentEngine::TResidentEngine(TAppContext& context, TResidentHooks hooks)
 }
 
 TResidentEngine::~TResidentEngine() {
+    fContext.OnBattery = nullptr;
     fServer.Close();
     fContext.TaskQueue().OnCloseAfterAll = nullptr;
     if (TLumo_Crone* entry = fDayRestart->Entry())
@@ -52,6 +59,18 @@ void TResidentEngine::StartAfterLoading() {
     if (fContext.RunsRefused.isEmpty())
         schedule.ArmAll(true);
     fDayRestart->CreateDayRestartCron();
+    fPower = std::make_unique<TSystemPower>();
+    connect(fPower.get(), &TSystemPower::resumed, this, [this] {
+        if (!fShutDown)
+            fContext.Schedule().Resume();
+    });
+    fWakeLock = std::make_unique<TRunWakeLock>(fContext, *fPower);
+    fContext.OnBattery = [power = fPower.get()] { return power->OnBattery(); };
+    fDrives = std::make_unique<TDriveEvents>();
+    connect(fDrives.get(), &TDriveEvents::mounted, this, [this](const QString& mountPoint) {
+        if (!fShutDown && fContext.RunsRefused.isEmpty())
+            fContext.Schedule().DriveMounted(mountPoint);
+    });
     fContext.UpdateAllHaveCron();
     ApplyTaskPriority();
 }
@@ -73,7 +92,7 @@ void TResidentEngine::RequestQuit() {
     });
 }
 
-void TResidentEngine::ExecuteCommandLine(const QString& text, std::function<void()> done) {
+void TResidentEngine::ExecuteCommandLine(const QString& text, std::function<void()> done, TRunStarter starter) {
     const TCommandLine command = ParseCommandLine(text);
     TTaskQueue& queue = fContext.TaskQueue();
     if (command.CloseAfterAll)
@@ -84,11 +103,11 @@ void TResidentEngine::ExecuteCommandLine(const QString& text, std::function<void
             done();
         return;
     }
-    auto queueProfiles = [this, uids = command.ProfileUIDs, done = std::move(done)] {
+    auto queueProfiles = [this, uids = command.ProfileUIDs, done = std::move(done), starter] {
         TTaskQueue& queue = fContext.TaskQueue();
         for (const QString& uid : uids)
             if (TLumo_BackupProfile* profile = fContext.FindProfileByUID(uid))
-                queue.RunTask(*profile, false, std::nullopt, TDeletionConsent::dcRefuse);
+                queue.RunTask(*profile, false, std::nullopt, TDeletionConsent::dcRefuse, starter);
         queue.DispatchTasks();
         if (done)
             done();
@@ -107,7 +126,7 @@ void TResidentEngine::ExecuteCommandLine(const QString& text, std::function<void
 void TResidentEngine::HandleRequest(const std::shared_ptr<TInstanceRequest>& request) {
     if (fShutDown) {
         if (request->Record.Kind == kInstanceCliRuns || request->Record.Kind == kInstanceCliImport ||
-            request->Record.Kind == kInstanceCliDelete)
+            request->Record.Kind == kInstanceCliDelete || request->Record.Kind == kInstanceCliRestore)
             request->Answer(kToolExitFolderHeld,
                             EncodeToolAnswer({}, QStringLiteral("the running instance is closing; nothing done\n")));
         else
@@ -128,12 +147,14 @@ void TResidentEngine::HandleRequest(const std::shared_ptr<TInstanceRequest>& req
     }
     case kInstanceCommandLine: {
         const std::uint32_t answer = fHooks.ShowOrToggle ? 0 : kInstanceNoWindow;
-        ExecuteCommandLine(QString::fromUtf8(request->Record.Text), [request, answer] { request->Answer(answer); });
+        ExecuteCommandLine(QString::fromUtf8(request->Record.Text), [request, answer] { request->Answer(answer); },
+                           TRunStarter::rsInstance);
         return;
     }
     case kInstanceCliRuns: RunForTool(request); return;
     case kInstanceCliImport:
     case kInstanceCliDelete: ChangeProfilesForTool(request); return;
+    case kInstanceCliRestore: RestoreForTool(request); return;
     default: request->Answer(0); return;
     }
 }
@@ -151,6 +172,7 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
     const TDeletionConsent consent = ask.value(QStringLiteral("confirmDeletions")).toBool()
                                          ? TDeletionConsent::dcGiven
                                          : TDeletionConsent::dcRefuse;
+    const bool newTarget = ask.value(QStringLiteral("newTarget")).toBool();
     std::vector<TLumo_BackupProfile*> profiles;
     const QJsonArray uids = ask.value(QStringLiteral("uids")).toArray();
     for (const QJsonValue& value : uids) {
@@ -168,7 +190,7 @@ void TResidentEngine::RunForTool(const std::shared_ptr<TInstanceRequest>& reques
     }
     TTaskQueue& queue = fContext.TaskQueue();
     for (TLumo_BackupProfile* profile : profiles)
-        queue.RunTask(*profile, onlyScan, std::nullopt, consent);
+        queue.RunTask(*profile, onlyScan, std::nullopt, consent, TRunStarter::rsInstance, newTarget);
     auto stopped = std::make_shared<bool>(false);
     // Profiles are found again by UID: one may be deleted while its run is waited for.
     QStringList uidList;
@@ -273,6 +295,56 @@ void TResidentEngine::ChangeProfilesForTool(const std::shared_ptr<TInstanceReque
     });
 }
 
+void TResidentEngine::RestoreForTool(const std::shared_ptr<TInstanceRequest>& request) {
+    TRestoreCommandArgs args;
+    bool progress = false;
+    if (!DecodeRestoreRequest(request->Record.Text, args, progress)) {
+        request->Answer(kToolExitUsage, EncodeToolAnswer({}, QStringLiteral("the request could not be read\n")));
+        return;
+    }
+    TToolAnswer refusal;
+    auto owned = std::make_shared<TRestoreCommand*>(nullptr);
+    std::unique_ptr<TRestoreCommand> command =
+        TRestoreCommand::Start(fContext, args, [this, request, owned](TToolAnswer answer) {
+            request->Answer(static_cast<std::uint32_t>(answer.Status), EncodeToolAnswer(answer.Out, answer.Err));
+            --fPendingToolRuns;
+            // Released later: this is called from inside the command.
+            const auto at = std::find_if(fRestores.begin(), fRestores.end(),
+                                         [&](const auto& held) { return held.get() == *owned; });
+            if (at != fRestores.end()) {
+                at->release()->deleteLater();
+                fRestores.erase(at);
+            }
+        }, refusal);
+    if (!command) {
+        request->Answer(static_cast<std::uint32_t>(refusal.Status), EncodeToolAnswer(refusal.Out, refusal.Err));
+        return;
+    }
+    TRestoreCommand* raw = command.get();
+    *owned = raw;
+    fRestores.push_back(std::move(command));
+    ++fPendingToolRuns;
+    request->OnStop = [this, owned] {
+        for (const auto& held : fRestores)
+            if (held.get() == *owned)
+                held->Stop();
+    };
+    if (progress) {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, timer, request, owned] {
+            const auto at = std::find_if(fRestores.begin(), fRestores.end(),
+                                         [&](const auto& held) { return held.get() == *owned; });
+            if (request->Answered() || at == fRestores.end()) {
+                timer->stop();
+                timer->deleteLater();
+                return;
+            }
+            request->Inform(kInstanceProgress, (*at)->ProgressLine().toUtf8());
+        });
+        timer->start(TRunProgressBoard::kLookIntervalMs);
+    }
+}
+
 void TResidentEngine::SetMainFormHidden(bool hidden) {
     fMainFormHidden = hidden;
     ApplyTaskPriority();
@@ -321,6 +393,8 @@ void TResidentEngine::Shutdown() {
     fContext.Schedule().ArmAll(false);
     fContext.AppClosing = true;
     fContext.TaskQueue().Shutdown();
+    for (const auto& restore : fRestores)
+        restore->Stop();
     // The tool runs that were waited for have ended with the queue: their
     // senders get their answers before the channel closes.
     ServeMainThreadWhile([this] { return fPendingToolRuns > 0; });

@@ -2,6 +2,7 @@
 
 #include "app/instance_channel.h"
 #include "app/taskbar.h"
+#include "history/run_record.h"
 
 #include <QObject>
 #include <QString>
@@ -9,9 +10,15 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class TRestoreCommand;
 
 class TAppContext;
 class TDayRestart;
+class TDriveEvents;
+class TRunWakeLock;
+class TSystemPower;
 struct TCommandLine;
 
 // What the resident engine asks of the windows, or of their absence in the
@@ -59,7 +66,9 @@ public:
 
     // The command handler: obeys the switches of a command text; done runs
     // when it has (for "/ABORTALL", once the stopped run has ended).
-    void ExecuteCommandLine(const QString& text, std::function<void()> done = {});
+    // starter: the program's own command line, or another instance's.
+    void ExecuteCommandLine(const QString& text, std::function<void()> done = {},
+                            TRunStarter starter = TRunStarter::rsCommandLine);
     // One request that came over the channel.
     void HandleRequest(const std::shared_ptr<TInstanceRequest>& request);
 
@@ -81,6 +90,8 @@ public:
     void Shutdown();
 
     TDayRestart& DayRestart() { return *fDayRestart; }
+    // The system's power events and drives (made by StartAfterLoading).
+    TSystemPower* SystemPower() const { return fPower.get(); }
 
 private:
     void RunForTool(const std::shared_ptr<TInstanceRequest>& request);
@@ -88,6 +99,8 @@ private:
     void SendProgressUntilAnswered(const std::shared_ptr<TInstanceRequest>& request, const QStringList& uids);
     // The tool's import or delete: carried out here, saved, then answered.
     void ChangeProfilesForTool(const std::shared_ptr<TInstanceRequest>& request);
+    // The tool's restore: carried out here on a worker of its own, as a run is.
+    void RestoreForTool(const std::shared_ptr<TInstanceRequest>& request);
     void OnQueueState(bool running);
     void DailyWork();
     void RequestQuit();
@@ -95,11 +108,17 @@ private:
     TAppContext& fContext;
     TResidentHooks fHooks;
     std::unique_ptr<TDayRestart> fDayRestart;
+    // A wake-up rechecks the schedule; a mounted drive starts the profiles
+    // that wait for it; a run keeps the computer awake.
+    std::unique_ptr<TSystemPower> fPower;
+    std::unique_ptr<TDriveEvents> fDrives;
+    std::unique_ptr<TRunWakeLock> fWakeLock;
     TInstanceServer fServer;
     bool fMainFormHidden = true;
     bool fShutDown = false;
     // Tool requests (runs, imports, deletions) waiting for their answer.
     int fPendingToolRuns = 0;
+    std::vector<std::unique_ptr<TRestoreCommand>> fRestores;
     TNoJumpList fNoJumpList;
     TNoTaskbarProgress fNoProgress;
     IJumpListPublisher* fJumpList = &fNoJumpList;

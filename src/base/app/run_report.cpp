@@ -6,10 +6,6 @@
 #include "sync/sync_task.h"
 #include "util/native_path.h"
 
-namespace {
-
-// One entry per line whatever its name holds: control characters, the
-// backslash and the bytes of a name that are not UTF-8 are written escaped.
 QString EscapedPath(const QString& path) {
     QString out;
     out.reserve(path.size());
@@ -32,8 +28,6 @@ QString EscapedPath(const QString& path) {
     }
     return out;
 }
-
-} // namespace
 
 QString RunReport(const std::vector<TLumo_BackupProfile*>& profiles, bool entries, bool& anyError) {
     QString out;

@@ -13,3 +13,8 @@ class TLumo_BackupProfile;
 // command-line tool prints it, and a running instance sends it back when it
 // ran the profiles for the tool.
 QString RunReport(const std::vector<TLumo_BackupProfile*>& profiles, bool entries, bool& anyError);
+
+// One entry per line whatever its name holds: control characters, the
+// backslash and the bytes of a name that are not UTF-8 are written escaped
+// (\\, \t, \n, \r, \xHH).
+QString EscapedPath(const QString& path);

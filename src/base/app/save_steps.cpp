@@ -51,6 +51,19 @@ void ApplySaveRequest(IniDocument& ini, const TSaveTask& task, const TAppContext
         EraseProfile(ini, task.fUID, context);
     if (Is(type, {stZipFileversion, stFullProfile}))
         profile->Task().WriteRunRecords(ini);
-    if (Is(type, {stProfile, stFullProfile}))
+    if (Is(type, {stProfile, stFullProfile})) {
         profile->Task().WriteProfile(ini);
+        // Kind-independent, and only there when set.
+        const QString section = ProfileSettingsSection(task.fUID);
+        if (profile->WarnAfterDays() > 0)
+            ini.SetValue(section, QStringLiteral("WarnAfterDays"), QString::number(profile->WarnAfterDays()));
+        else
+            ini.DeleteKey(section, QStringLiteral("WarnAfterDays"));
+        IniWriteLines(ini, ProfileMarkedStorageSection(task.fUID), profile->MarkedStorage());
+        // Written only when set, so the sections of other profiles stay as they were.
+        if (profile->SkipOnBattery())
+            ini.SetValue(section, kProfileSkipOnBatteryKey, QStringLiteral("1"));
+        else
+            ini.DeleteKey(section, kProfileSkipOnBatteryKey);
+    }
 }

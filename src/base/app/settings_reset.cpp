@@ -43,3 +43,9 @@ TResetResult ResetAllSettings(const TAppPaths& paths) {
     SetAutorun(kAutorunName, kAutorunArgument, true);
     return result;
 }
+
+void ForgetKeptPasswords(TAppContext& context) {
+    QString error;
+    for (const auto& profile : context.Profiles())
+        context.Keyring().Remove(profile->UID(), error);
+}

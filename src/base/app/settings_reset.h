@@ -24,3 +24,7 @@ struct TResetResult {
 // entry. The caller has set the settings lock before and keeps it set: a
 // failed reset must not be written over by a later save pass.
 TResetResult ResetAllSettings(const TAppPaths& paths);
+
+// After a reset: the passwords the keyring keeps for the context's profiles
+// go as their profiles did.
+void ForgetKeptPasswords(TAppContext& context);

@@ -2,6 +2,7 @@
 
 #include "archive/crc32.h"
 #include "archive/whole_deflate.h"
+#include "archive/winzip_aes.h"
 
 #include <algorithm>
 #include <zlib.h>
@@ -28,6 +29,8 @@ public:
 
     void Run(CompressJob& job) {
         job.error.clear();
+        if (job.aesKeys)
+            job.aesKeys->Derive();
         job.crc = UpdateCrc32(0, job.input.data(), job.inputSize);
         if (fLevel == 0) {
             job.output.clear();

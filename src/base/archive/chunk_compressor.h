@@ -20,6 +20,8 @@
 
 namespace archive {
 
+struct WinZipAesEntryKeys;
+
 struct CompressJob {
     // Input: the chunk, the tail of the chunk before it, and whether the
     // entry ends with this chunk.
@@ -27,6 +29,9 @@ struct CompressJob {
     std::size_t inputSize = 0;
     std::vector<unsigned char> dictionary;
     bool finish = false;
+    // Keys to derive alongside, for the first chunk of an AES-encrypted
+    // entry: the derivation then runs in parallel like the deflating. May be null.
+    WinZipAesEntryKeys* aesKeys = nullptr;
     // Results: the deflated bytes (the input itself is the data when the
     // level is 0) and the CRC-32 of the input.
     std::vector<unsigned char> output;

@@ -26,6 +26,10 @@ std::string Hex32(std::uint32_t value) {
 
 } // namespace
 
+bool StatesNoCrc(const LocalEntry& local) {
+    return local.method == kMethodWinZipAes && local.hasAes && local.aes.version == kWinZipAesVersion2;
+}
+
 std::uint16_t Get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t Get32(const unsigned char* p) { return Get16(p) | static_cast<std::uint32_t>(Get16(p + 2)) << 16; }
 std::uint64_t Get64(const unsigned char* p) { return Get32(p) | static_cast<std::uint64_t>(Get32(p + 4)) << 32; }
@@ -95,8 +99,9 @@ std::string EntryChecker::ReadLocalHeader(std::uint64_t position, LocalEntry& lo
     if (fInput.ReadAt(position + sizeof h, rest.data(), rest.size(), error) != rest.size())
         return "its local header is cut off";
     local.name = rest.substr(0, nameLength);
-    local.zip64 = TakeZip64Extra(reinterpret_cast<const unsigned char*>(rest.data()) + nameLength, extraLength,
-                                 {&local.uncompressedSize, &local.compressedSize});
+    const auto* extra = reinterpret_cast<const unsigned char*>(rest.data()) + nameLength;
+    local.zip64 = TakeZip64Extra(extra, extraLength, {&local.uncompressedSize, &local.compressedSize});
+    local.hasAes = TakeWinZipAesExtra(extra, extraLength, local.aes);
     local.dataStart = position + sizeof h + rest.size();
     return {};
 }
@@ -110,7 +115,17 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
     std::string error;
 
     std::unique_ptr<PkwareCipher> cipher;
-    if (local.flags & kFlagEncrypted) {
+    std::unique_ptr<WinZipAesStream> aes;
+    std::uint16_t method = local.method;
+    if (local.method == kMethodWinZipAes) {
+        if (std::string problem = StartAes(position, local, known, remaining, aes); !problem.empty())
+            return problem;
+        method = local.aes.method;
+        const std::uint64_t head = WinZipAesSaltSize(local.aes.strength) + kWinZipAesVerifierSize;
+        position += head;
+        remaining -= head + kWinZipAesCodeSize;
+        data.compressedSize = head + kWinZipAesCodeSize;
+    } else if (local.flags & kFlagEncrypted) {
         if (fPassword.empty())
             return "it is encrypted and no password was given to read it";
         if (remaining < PkwareCipher::kHeaderSize)
@@ -140,13 +155,33 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
             return "the archive ends inside its data";
         if (cipher)
             cipher->Decrypt(fIn.data(), got);
+        if (aes) {
+            aes->Decrypt(fIn.data(), got);
+            if (!aes->Error().empty())
+                return aes->Error();
+        }
         position += got;
         if (known)
             remaining -= got;
         return {};
     };
 
-    if (local.method == kMethodStored) {
+    // An AES entry's data is whole once its authentication code matches.
+    const auto checkCode = [&]() -> std::string {
+        if (!aes)
+            return {};
+        unsigned char stated[kWinZipAesCodeSize];
+        if (fInput.ReadAt(position, stated, sizeof stated, error) != sizeof stated)
+            return "the archive ends inside its authentication code";
+        const auto code = aes->Code();
+        if (!aes->Error().empty())
+            return aes->Error();
+        if (!std::equal(code.begin(), code.end(), stated))
+            return "its authentication code does not match its data: the data or the code was altered";
+        return {};
+    };
+
+    if (method == kMethodStored) {
         if (!known)
             return "its stored data has no stated length";
         while (remaining > 0) {
@@ -155,14 +190,17 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
             std::size_t got = 0;
             if (std::string problem = feed(got); !problem.empty())
                 return problem;
+            if (fSink)
+                if (std::string problem = fSink(fIn.data(), got); !problem.empty())
+                    return problem;
             data.crc = UpdateCrc32(data.crc, fIn.data(), got);
             data.uncompressedSize += got;
             data.compressedSize += got;
         }
-        return {};
+        return checkCode();
     }
-    if (local.method != kMethodDeflated)
-        return "it uses compression method " + std::to_string(local.method) + ", which is not written here";
+    if (method != kMethodDeflated)
+        return "it uses compression method " + std::to_string(method) + ", which is not written here";
     if (!fInflater->Ok())
         return "the inflate stream could not be set up";
 
@@ -187,6 +225,9 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
         z.avail_out = static_cast<uInt>(fOut.size());
         const int result = inflate(&z, Z_NO_FLUSH);
         const std::size_t produced = fOut.size() - z.avail_out;
+        if (fSink && produced > 0)
+            if (std::string problem = fSink(fOut.data(), produced); !problem.empty())
+                return problem;
         data.crc = UpdateCrc32(data.crc, fOut.data(), produced);
         data.uncompressedSize += produced;
         if (result == Z_STREAM_END)
@@ -199,7 +240,36 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
     data.compressedSize += fed - z.avail_in;
     if (known && (z.avail_in != 0 || remaining != 0))
         return "its compressed data goes on after its deflate stream has ended";
-    return {};
+    return checkCode();
+}
+
+std::string EntryChecker::StartAes(std::uint64_t position, const LocalEntry& local, bool known,
+                                   std::uint64_t remaining, std::unique_ptr<WinZipAesStream>& aes) {
+    if (!local.hasAes)
+        return "it is marked as AES-encrypted but has no AES extra field";
+    const std::size_t saltSize = WinZipAesSaltSize(local.aes.strength);
+    if (saltSize == 0)
+        return "its AES extra field names the unknown key strength " + std::to_string(local.aes.strength);
+    if (!WinZipAesAvailable())
+        return "it is encrypted with AES, which this build cannot read";
+    if (fPassword.empty())
+        return "it is encrypted and no password was given to read it";
+    // The code's end is where the data ends: it cannot be found without the size.
+    if (!known)
+        return "its AES-encrypted data has no stated length";
+    if (remaining < saltSize + kWinZipAesVerifierSize + kWinZipAesCodeSize)
+        return "its data is shorter than the AES salt, password verifier and authentication code";
+    unsigned char head[kWinZipAesMaxSalt + kWinZipAesVerifierSize];
+    std::string error;
+    if (fInput.ReadAt(position, head, saltSize + kWinZipAesVerifierSize, error) != saltSize + kWinZipAesVerifierSize)
+        return "the archive ends inside its data";
+    const WinZipAesKeys keys = DeriveWinZipAesKeys(fPassword, head, local.aes.strength);
+    if (!keys.error.empty())
+        return keys.error;
+    if (!std::equal(keys.verifier.begin(), keys.verifier.end(), head + saltSize))
+        return kWrongPassword;
+    aes = std::make_unique<WinZipAesStream>(keys);
+    return aes->Error();
 }
 
 std::string EntryChecker::ReadDescriptor(std::uint64_t position, bool zip64, EntryData& stated, std::uint64_t& end) {
@@ -238,7 +308,7 @@ std::string EntryChecker::Check(const CentralEntry& entry) {
     EntryData data;
     if (std::string problem = ReadData(local.dataStart, local, entry.compressedSize, data); !problem.empty())
         return problem;
-    if (data.crc != entry.crc)
+    if (data.crc != entry.crc && !StatesNoCrc(local))
         return "its data gives the CRC-32 " + Hex32(data.crc) + " where " + Hex32(entry.crc) + " is stated";
     if (data.uncompressedSize != entry.uncompressedSize)
         return "its data holds " + std::to_string(data.uncompressedSize) + " bytes where " +

@@ -4,6 +4,7 @@
 // decrypted, inflated and measured (CRC-32 and both sizes).
 
 #include "archive/segmented_input.h"
+#include "archive/winzip_aes.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,9 @@ struct CentralEntry {
     std::uint64_t uncompressedSize = 0;
     std::uint32_t disk = 0;
     std::uint64_t localOffset = 0;
+    std::uint16_t madeBy = 0;             // "version made by": host in the high byte
+    std::uint32_t externalAttributes = 0;
+    std::string extra;                    // the central header's extra block
 };
 
 // A local header as read, its Zip64 sizes already in place.
@@ -42,6 +46,8 @@ struct LocalEntry {
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
     bool zip64 = false;           // it carries a Zip64 extra field (and 8-byte sizes in its data descriptor)
+    bool hasAes = false;          // it carries a WinZip AES extra field
+    WinZipAesField aes;           // what that field says
     std::uint64_t dataStart = 0;  // position of the data (an encryption header first)
 };
 
@@ -49,8 +55,11 @@ struct LocalEntry {
 struct EntryData {
     std::uint32_t crc = 0;
     std::uint64_t uncompressedSize = 0;
-    std::uint64_t compressedSize = 0; // bytes the data took, an encryption header included
+    std::uint64_t compressedSize = 0; // bytes the data took, an encryption header (or AES salt and code) included
 };
+
+// AE-2 entries state no CRC-32: their authentication code checks the data instead.
+bool StatesNoCrc(const LocalEntry& local);
 
 // Checks entries one after another with its own buffers and inflate state;
 // one per thread. Problems are returned as text, empty when there is none.
@@ -63,8 +72,9 @@ public:
     EntryChecker& operator=(const EntryChecker&) = delete;
 
     // The local header matches the central one; the data decrypts with the
-    // password, inflates to its end exactly at the compressed size, and gives
-    // the CRC-32 and size the headers state; a data descriptor says the same.
+    // password (an AES entry's authentication code matching), inflates to its
+    // end exactly at the compressed size, and gives the CRC-32 and size the
+    // headers state; a data descriptor says the same.
     std::string Check(const CentralEntry& entry);
 
     std::string ReadLocalHeader(std::uint64_t position, LocalEntry& local);
@@ -77,9 +87,22 @@ public:
     std::string ReadDescriptor(std::uint64_t position, bool zip64, EntryData& stated, std::uint64_t& end);
 
     static constexpr const char* kStopped = "stopped";
+    // The problem text of an entry whose password check fails: the password
+    // is not the one it was encrypted with.
+    static constexpr const char* kWrongPassword = "the password is wrong for it";
+
+    // Receives the plain data of every entry read from now on, piece by
+    // piece, before it is measured; a text it returns ends the read with it.
+    using Sink = std::function<std::string(const unsigned char* data, std::size_t size)>;
+    void SetSink(Sink sink) { fSink = std::move(sink); }
 
 private:
     class Inflater;
+
+    // Reads an AES entry's salt and verifier at position and sets up its
+    // cipher; remaining is its whole data, salt to code.
+    std::string StartAes(std::uint64_t position, const LocalEntry& local, bool known, std::uint64_t remaining,
+                         std::unique_ptr<WinZipAesStream>& aes);
 
     SegmentedInput& fInput;
     std::string fPassword;
@@ -87,6 +110,7 @@ private:
     std::vector<unsigned char> fIn;
     std::vector<unsigned char> fOut;
     std::unique_ptr<Inflater> fInflater;
+    Sink fSink;
 };
 
 std::uint16_t Get16(const unsigned char* p);

@@ -33,6 +33,11 @@ struct FileFacts {
     std::uint64_t size = 0;
     bool timeKnown = false;
     std::time_t lastWrite = 0;
+    std::time_t lastAccess = 0; // the last write where the platform keeps no other
+    // Owner and group numbers where the platform has them.
+    bool ownerKnown = false;
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
     // MS-DOS attribute bits (read-only 0x01, hidden 0x02, system 0x04,
     // folder 0x10, archive 0x20).
     std::uint32_t dosAttributes = 0;

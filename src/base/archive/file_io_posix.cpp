@@ -59,6 +59,10 @@ FileFacts FactsFromStat(const struct stat& st, bool isLink, const std::string& n
     facts.unixMode = static_cast<std::uint32_t>(st.st_mode & (S_IFMT | 0777));
     facts.timeKnown = true;
     facts.lastWrite = st.st_mtime;
+    facts.lastAccess = st.st_atime;
+    facts.ownerKnown = true;
+    facts.uid = static_cast<std::uint32_t>(st.st_uid);
+    facts.gid = static_cast<std::uint32_t>(st.st_gid);
     facts.device = static_cast<std::uint64_t>(st.st_dev);
     facts.fileId = static_cast<std::uint64_t>(st.st_ino);
     if (S_ISREG(st.st_mode)) {

@@ -45,6 +45,7 @@ FileFacts FactsFrom(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILET
     facts.size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
     facts.timeKnown = true;
     facts.lastWrite = ToTimeT(lastWrite);
+    facts.lastAccess = facts.lastWrite;
     facts.dosAttributes = attributes & 0x37;
     return facts;
 }

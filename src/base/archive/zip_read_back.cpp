@@ -1,6 +1,7 @@
 #include "archive/zip_read_back.h"
 
 #include "archive/entry_check.h"
+#include "archive/zip_directory.h"
 #include "archive/zip_records.h"
 
 #include <algorithm>
@@ -18,12 +19,9 @@ constexpr std::uint32_t kZip64EndSignature = 0x06064b50u;
 constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50u;
 constexpr std::size_t kMaxComment = 65535;
 
-struct Fault {
-    std::string entry;
-    std::string problem;
-};
+using Fault = DirectoryFault;
 
-enum class EndSearch { Found, Missing, Damaged };
+} // namespace
 
 EndSearch FindEnd(SegmentedInput& input, EndOfArchive& end, std::string& problem) {
     const std::uint32_t last = input.Count() - 1;
@@ -105,7 +103,9 @@ bool ReadCentralDirectory(SegmentedInput& input, const EndOfArchive& end, std::v
         std::size_t nameLength = 0, extraLength = 0;
         TakeSharedHeaderFields(h + 8, entry, nameLength, extraLength);
         const std::size_t commentLength = Get16(h + 32);
+        entry.madeBy = Get16(h + 4);
         entry.disk = Get16(h + 34);
+        entry.externalAttributes = Get32(h + 38);
         entry.localOffset = Get32(h + 42);
         std::string rest(nameLength + extraLength, '\0');
         if (!reader.Read(rest.data(), rest.size()) || !reader.Skip(commentLength)) {
@@ -113,6 +113,7 @@ bool ReadCentralDirectory(SegmentedInput& input, const EndOfArchive& end, std::v
             return false;
         }
         entry.name = rest.substr(0, nameLength);
+        entry.extra = rest.substr(nameLength);
         TakeZip64Extra(reinterpret_cast<const unsigned char*>(rest.data()) + nameLength, extraLength,
                        {&entry.uncompressedSize, &entry.compressedSize, &entry.localOffset}, &entry.disk);
         entries.push_back(std::move(entry));
@@ -124,6 +125,8 @@ bool ReadCentralDirectory(SegmentedInput& input, const EndOfArchive& end, std::v
     }
     return true;
 }
+
+namespace {
 
 // Without end records the archive was cut off (or overwritten at its end):
 // its entries are walked from the front to name the one where it stops.
@@ -187,6 +190,7 @@ ReadBackResult ReadBackArchive(const ReadBackRequest& request) {
     const auto fail = [&result](Fault fault) {
         result.stopped = fault.problem == EntryChecker::kStopped;
         if (!result.stopped) {
+            result.wrongPassword = fault.problem == EntryChecker::kWrongPassword;
             result.entry = std::move(fault.entry);
             result.problem = std::move(fault.problem);
         }

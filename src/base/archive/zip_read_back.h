@@ -32,6 +32,9 @@ struct ReadBackRequest {
 struct ReadBackResult {
     bool ok = false;
     bool stopped = false;
+    // The fault is a password that does not open an entry (checked by its
+    // verifier); the archive itself may well be sound.
+    bool wrongPassword = false;
     // The stored name of the entry at fault; empty when the fault lies in no
     // one entry (the end records, the entry count).
     std::string entry;

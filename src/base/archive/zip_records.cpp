@@ -1,6 +1,7 @@
 #include "archive/zip_records.h"
 
 #include "archive/file_io.h"
+#include "archive/winzip_aes.h"
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::uint16_t kVersionDefault = 20;
 constexpr std::uint16_t kVersionZip64 = 45;
+constexpr std::uint16_t kVersionAes = 51;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
 
 void Put16(std::string& out, std::uint32_t v) {
@@ -28,6 +30,14 @@ void Put64(std::string& out, std::uint64_t v) {
 }
 
 bool Over32(std::uint64_t v) { return v >= kMax32; }
+
+std::string AesExtra(const EntryRecord& e) {
+    return e.aes ? WinZipAesExtra({kWinZipAesVersion2, e.aesStrength, e.aesMethod}) : std::string();
+}
+
+std::uint16_t VersionNeeded(const EntryRecord& e, bool zip64) {
+    return e.aes ? kVersionAes : zip64 ? kVersionZip64 : kVersionDefault;
+}
 
 } // namespace
 
@@ -54,7 +64,7 @@ std::string LocalHeader(const EntryRecord& e) {
     std::string out;
     out.reserve(kLocalHeaderFixedSize + e.name.size() + 20);
     Put32(out, 0x04034b50);
-    Put16(out, e.zip64Local ? kVersionZip64 : kVersionDefault);
+    Put16(out, VersionNeeded(e, e.zip64Local));
     Put16(out, e.flags);
     Put16(out, e.method);
     Put16(out, e.modified.time);
@@ -67,8 +77,10 @@ std::string LocalHeader(const EntryRecord& e) {
         Put32(out, descriptor ? 0 : static_cast<std::uint32_t>(e.compressedSize));
         Put32(out, descriptor ? 0 : static_cast<std::uint32_t>(e.uncompressedSize));
     }
+    const std::string aes = AesExtra(e);
+    const std::string unixExtra = UnixExtraLocal(e.unix);
     Put16(out, static_cast<std::uint32_t>(e.name.size()));
-    Put16(out, e.zip64Local ? 20 : 0);
+    Put16(out, static_cast<std::uint32_t>((e.zip64Local ? 20 : 0) + aes.size() + unixExtra.size()));
     out += e.name;
     if (e.zip64Local) {
         Put16(out, kZip64ExtraId);
@@ -76,6 +88,8 @@ std::string LocalHeader(const EntryRecord& e) {
         Put64(out, descriptor ? 0 : e.uncompressedSize);
         Put64(out, descriptor ? 0 : e.compressedSize);
     }
+    out += aes;
+    out += unixExtra;
     return out;
 }
 
@@ -113,7 +127,9 @@ std::string CentralHeader(const EntryRecord& e) {
         Put16(extra, static_cast<std::uint32_t>(zip64.size()));
         extra += zip64;
     }
-    const std::uint16_t version = (!zip64.empty() || e.zip64Local) ? kVersionZip64 : kVersionDefault;
+    extra += AesExtra(e);
+    extra += UnixExtraCentral(e.unix);
+    const std::uint16_t version = VersionNeeded(e, !zip64.empty() || e.zip64Local);
 
     std::string out;
     out.reserve(kCentralHeaderFixedSize + e.name.size() + extra.size());

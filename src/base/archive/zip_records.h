@@ -3,6 +3,8 @@
 // The binary records of a ZIP archive as the APPNOTE lays them out: local
 // headers, data descriptors, central directory headers and the end records.
 
+#include "archive/unix_extra.h"
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -50,6 +52,13 @@ struct EntryRecord {
     std::uint8_t hostSystem = 0;      // "version made by" host whose attributes these are
     bool zip64Local = false;          // the local header carries a Zip64 extra field
     bool zip64Always = false;         // every size and offset goes into Zip64 fields
+    // Encrypted with AES in the WinZip AE-2 form: method 99, the real method
+    // (aesMethod) and the key strength (1 to 3: 128, 192, 256 bits) in the
+    // 0x9901 extra field of both headers.
+    bool aes = false;
+    std::uint16_t aesMethod = kMethodStored;
+    int aesStrength = 3;
+    UnixExtra unix;                   // times and owner for the Unix extra fields
 };
 
 // The local header; with a data descriptor CRC and sizes are written as 0.

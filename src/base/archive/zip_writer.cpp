@@ -5,6 +5,7 @@
 #include "archive/file_selection.h"
 #include "archive/pkware_cipher.h"
 #include "archive/stored_names.h"
+#include "archive/winzip_aes.h"
 #include "archive/zip_records.h"
 
 #include <algorithm>
@@ -54,6 +55,17 @@ std::uint16_t DeflateOptionFlags(int mode) {
         return 0x4;
     if (mode >= 8)
         return 0x2;
+    return 0;
+}
+
+// The AES key strength of the WinZip extra field; 0 for the traditional encryption.
+int AesStrength(TZWCryptoAlgorithm method) {
+    switch (method) {
+    case TZWCryptoAlgorithm::caAES_128: return 1;
+    case TZWCryptoAlgorithm::caAES_192: return 2;
+    case TZWCryptoAlgorithm::caAES_256: return 3;
+    case TZWCryptoAlgorithm::caPkzipClassic: break;
+    }
     return 0;
 }
 
@@ -117,9 +129,11 @@ class TZipWriter::Run {
 public:
     explicit Run(TZipWriter& writer)
         : fWriter(writer), fOut(*writer.fOutput), fLevel(writer.fCompressionMode),
-          fChunkSize(ChunkSizeFor(writer.fCompressionMode)), fEncrypt(!writer.fPassword.empty()) {
+          fChunkSize(ChunkSizeFor(writer.fCompressionMode)), fEncrypt(!writer.fPassword.empty()),
+          fAesStrength(fEncrypt ? AesStrength(writer.fEncryptionMethod) : 0) {
         unsigned threads = writer.fThreads == 0 ? std::thread::hardware_concurrency() : writer.fThreads;
-        if (fLevel == 0 || threads == 0)
+        // Stored entries need no helpers, unless their keys are to be derived.
+        if ((fLevel == 0 && fAesStrength == 0) || threads == 0)
             threads = 1;
         // Enough buffers to keep every worker busy while one chunk is held
         // back and the next is read.
@@ -181,6 +195,11 @@ private:
         std::deque<CompressJob*> jobs;
         std::uint64_t bytesDone = 0;
         std::unique_ptr<PkwareCipher> cipher;
+        // AES: the salt and keys (derived along with the first chunk), then
+        // the cipher once the salt is written.
+        std::unique_ptr<WinZipAesEntryKeys> aesKeys;
+        bool aesKeysSubmitted = false;
+        std::unique_ptr<WinZipAesStream> aes;
     };
 
     bool StopRequested() const {
@@ -213,6 +232,7 @@ private:
         record.flags = name.utf8Flag ? kFlagUtf8 : 0;
         record.modified = ToDosDateTime(item.facts.timeKnown, item.facts.lastWrite);
         record.externalAttributes = ZipExternalAttributes(item.facts, item.isFolder);
+        record.unix = UnixExtraOf(item.facts);
         record.hostSystem = kZipHostSystem;
         record.zip64Always = fWriter.fZip64Mode == TZip64Mode::zmAlways;
         record.zip64Local = record.zip64Always;
@@ -220,10 +240,35 @@ private:
             record.method = fLevel > 0 ? kMethodDeflated : kMethodStored;
             if (fLevel > 0)
                 record.flags |= DeflateOptionFlags(fLevel);
-            if (fEncrypt)
+            if (fAesStrength != 0) {
+                // The sizes go into the local header afterwards, as for
+                // plain entries: the AES data needs no data descriptor.
+                record.flags |= kFlagEncrypted;
+                record.aes = true;
+                record.aesMethod = record.method;
+                record.aesStrength = fAesStrength;
+                record.method = kMethodWinZipAes;
+            } else if (fEncrypt) {
                 record.flags |= kFlagEncrypted | kFlagDataDescriptor;
+            }
         }
         return record;
+    }
+
+    // A file entry's headers and, with AES, its fresh salt.
+    Active& StartEntry(const SelectedItem& item) {
+        Active& entry = fActive.emplace_back();
+        entry.item = &item;
+        entry.record = RecordFor(item);
+        if (entry.record.aes) {
+            entry.aesKeys = std::make_unique<WinZipAesEntryKeys>();
+            entry.aesKeys->password = fWriter.fPassword;
+            entry.aesKeys->strength = fAesStrength;
+            std::string error;
+            if (!SecureRandomBytes(entry.aesKeys->salt.data(), WinZipAesSaltSize(fAesStrength), error))
+                throw EZipWriterError(error);
+        }
+        return entry;
     }
 
     void QueueFolder(const SelectedItem& item) {
@@ -253,9 +298,7 @@ private:
         job->inputSize = target.size();
         job->dictionary.clear();
         job->finish = true;
-        Active& entry = fActive.emplace_back();
-        entry.item = &item;
-        entry.record = RecordFor(item);
+        Active& entry = StartEntry(item);
         Submit(entry, job);
         entry.readingDone = true;
     }
@@ -278,9 +321,7 @@ private:
                 fFinishedBytes += item.facts.size;
                 return;
             }
-            Active& entry = fActive.emplace_back();
-            entry.item = &item;
-            entry.record = RecordFor(item);
+            Active& entry = StartEntry(item);
             if (input.Size() >= kZip64LocalThreshold) {
                 if (fWriter.fZip64Mode == TZip64Mode::zmDisabled)
                     ThrowZip64Disabled(item.storedName);
@@ -369,6 +410,11 @@ private:
     }
 
     void Submit(Active& entry, CompressJob* job) {
+        job->aesKeys = nullptr;
+        if (entry.aesKeys && !entry.aesKeysSubmitted) {
+            job->aesKeys = entry.aesKeys.get();
+            entry.aesKeysSubmitted = true;
+        }
         entry.jobs.push_back(job);
         fCompressor->Submit(*job);
     }
@@ -431,7 +477,7 @@ private:
         fOut.Write(header);
         if (entry.item->isFolder)
             return;
-        if (fEncrypt) {
+        if (fEncrypt && fAesStrength == 0) {
             // With the sizes after the data, the check byte is the high byte of the time.
             entry.cipher = std::make_unique<PkwareCipher>(fWriter.fPassword);
             const auto header = entry.cipher->MakeHeader(static_cast<unsigned char>(entry.record.modified.time >> 8));
@@ -446,8 +492,15 @@ private:
             throw EZipWriterError(job.error + ": " + entry.item->path);
         unsigned char* data = fLevel == 0 ? job.input.data() : job.output.data();
         const std::size_t size = fLevel == 0 ? job.inputSize : job.outputSize;
+        if (entry.aesKeys && !entry.aes)
+            StartAes(entry);
         if (entry.cipher)
             entry.cipher->Encrypt(data, size);
+        if (entry.aes) {
+            entry.aes->Encrypt(data, size);
+            if (!entry.aes->Error().empty())
+                throw EZipWriterError(entry.aes->Error() + ": " + entry.item->path);
+        }
         fOut.Write(data, size);
         entry.record.crc = static_cast<std::uint32_t>(
             crc32_combine(entry.record.crc, job.crc, static_cast<z_off_t>(job.inputSize)));
@@ -457,10 +510,35 @@ private:
         RaiseProgress(entry, TZWProgressPhase::ppProcess);
     }
 
+    // The salt and the password verifier go before the data; the keys were
+    // derived with the entry's first chunk, which is done by now.
+    void StartAes(Active& entry) {
+        const WinZipAesEntryKeys& keys = *entry.aesKeys;
+        if (!keys.keys.error.empty())
+            throw EZipWriterError(keys.keys.error + ": " + entry.item->path);
+        entry.aes = std::make_unique<WinZipAesStream>(keys.keys);
+        if (!entry.aes->Error().empty())
+            throw EZipWriterError(entry.aes->Error() + ": " + entry.item->path);
+        const std::size_t saltSize = WinZipAesSaltSize(keys.strength);
+        fOut.Write(keys.salt.data(), saltSize);
+        fOut.Write(keys.keys.verifier.data(), keys.keys.verifier.size());
+        entry.record.compressedSize += saltSize + keys.keys.verifier.size();
+    }
+
     void FinishEntry(Active& entry) {
         if (!entry.headerWritten)
             WriteHeader(entry);
         EntryRecord& record = entry.record;
+        if (entry.aes) {
+            const auto code = entry.aes->Code();
+            if (!entry.aes->Error().empty())
+                throw EZipWriterError(entry.aes->Error() + ": " + entry.item->path);
+            fOut.Write(code.data(), code.size());
+            record.compressedSize += code.size();
+            // AE-2: the authentication code checks the data, and a CRC of
+            // the plain text would tell about short files.
+            record.crc = 0;
+        }
         if (!entry.item->isFolder) {
             const bool big = record.compressedSize >= kMax32 || record.uncompressedSize >= kMax32;
             if (big && fWriter.fZip64Mode == TZip64Mode::zmDisabled)
@@ -512,6 +590,7 @@ private:
     const int fLevel;
     const std::size_t fChunkSize;
     const bool fEncrypt;
+    const int fAesStrength; // 0 for the traditional encryption or none
     std::vector<std::unique_ptr<CompressJob>> fPool;
     std::vector<CompressJob*> fFree;
     std::deque<Active> fActive;
@@ -534,8 +613,8 @@ void TZipWriter::OpenArchive(TZWOpenMode) {
         throw EZipWriterError("An archive is already open");
     if (fFileName.empty())
         throw EZipWriterError("Archive file name is not specified");
-    if (!fPassword.empty() && fEncryptionMethod != TZWCryptoAlgorithm::caPkzipClassic)
-        throw EZipWriterError("Only the traditional PKWARE encryption is supported");
+    if (!fPassword.empty() && AesStrength(fEncryptionMethod) != 0 && !WinZipAesAvailable())
+        throw EZipWriterError("AES encryption is not available in this build");
     if (fSpanningMode == TZWSpanningMode::smSpanning)
         throw EZipWriterError("Spanning over removable media is not supported");
     const bool split = fSpanningMode == TZWSpanningMode::smSplitting;

@@ -1,16 +1,17 @@
 #pragma once
 
 // TZipWriter creates ZIP archives (PKWARE APPNOTE format) from files and
-// folders on disk chosen by masks: deflate through zlib and libdeflate, traditional PKWARE
-// encryption, Zip64 where sizes, offsets or the entry count need it, and
-// splitting into segments of a fixed size.
+// folders on disk chosen by masks: deflate through zlib and libdeflate,
+// traditional PKWARE encryption or AES in the WinZip AE-2 form
+// (EncryptionMethod), Zip64 where sizes, offsets or the entry count need it,
+// and splitting into segments of a fixed size.
 //
 // The archive is built under temporary names beside FileName and takes its
 // final name (each segment too) only in CloseArchive, after everything was
 // flushed to disk; an archive that fails or is stopped leaves no temporary
 // file behind and any existing file of the final name untouched.
 //
-// Standard library, zlib and libdeflate only; paths and names are UTF-8.
+// Standard library, zlib, libdeflate and libcrypto only; paths and names are UTF-8.
 
 #include "archive/zip_writer_types.h"
 

@@ -18,10 +18,19 @@ using TFolderZipFields = TIniFields<TFolderZip_Settings, TLumo_FolderZip>;
 void ReadPassword(const IniDocument& ini, const QString& section, const QString&, TFolderZip_Settings& s) {
     s.nPassword = ReadStoredPassword(ini, section);
     s.nPasswordModified = false;
+    s.nPasswordInKeyring = ReadPasswordMark(ini, section);
 }
 
 void WritePassword(IniDocument& ini, const QString& section, const QString&, const TLumo_FolderZip& folderZip) {
-    WriteStoredPassword(ini, section, folderZip.Password());
+    WriteArchivePassword(ini, section, folderZip.Password(), folderZip.PasswordPlace());
+}
+
+void ReadEncryption(const IniDocument& ini, const QString& section, const QString& key, TFolderZip_Settings& s) {
+    s.nEncryptionMethod = ReadEncryptionMethod(ini, section, key);
+}
+
+void WriteEncryption(IniDocument& ini, const QString& section, const QString& key, const TLumo_FolderZip& folderZip) {
+    WriteEncryptionMethod(ini, section, key, folderZip.EncryptionMethod());
 }
 
 // The keys of uid + "_st", in the order they are written.
@@ -33,16 +42,17 @@ const TFolderZipFields& FolderZipFields() {
         {QStringLiteral("LastActive"), F::TStamp{&S::fLastActive, &T::LastActive}},
         {QStringLiteral("SaveTo"), F::TText{&S::nSaveToFolder, &T::StorageFolder}},
         {QStringLiteral("FolderZip"), F::TText{&S::nSourceFolder, &T::SourceFolder}},
-        {QStringLiteral("Compression"), F::TInt{&S::nCompression, &T::Compression, T::kDefaultCompression, 0, 9}},
+        {QStringLiteral("Compression"), F::TInt{&S::nCompression, &T::Compression, S::kMinCompression, S::kMaxCompression}},
         {QStringLiteral("Password"), F::TCustom{&ReadPassword, &WritePassword}},
-        {QStringLiteral("CleanFolder"), F::TBool{&S::nCleanFolder, &T::CleanFolder, false}},
-        {QStringLiteral("CleanFolderToTrash"), F::TBool{&S::nDeleteToRecycle, &T::CleanFolderToTrash, true}},
-        {QStringLiteral("SpanningEnabled"), F::TBool{&S::nSpanningEnabled, &T::SpanningEnabled, false}},
-        {QStringLiteral("SpanningSizeValue"), F::TInt{&S::nSpanningSizeValue, &T::SpanningSizeValue,
-                                                       T::kDefaultSpanSize, T::kMinSpanSize, T::kMaxSpanSize}},
+        {QStringLiteral("EncryptionMethod"), F::TCustom{&ReadEncryption, &WriteEncryption}},
+        {QStringLiteral("CleanFolder"), F::TBool{&S::nCleanFolder, &T::CleanFolder}},
+        {QStringLiteral("CleanFolderToTrash"), F::TBool{&S::nDeleteToRecycle, &T::CleanFolderToTrash}},
+        {QStringLiteral("SpanningEnabled"), F::TBool{&S::nSpanningEnabled, &T::SpanningEnabled}},
+        {QStringLiteral("SpanningSizeValue"),
+         F::TInt{&S::nSpanningSizeValue, &T::SpanningSizeValue, S::kMinSpanSize, S::kMaxSpanSize}},
         {QStringLiteral("DiskSourceID"), F::TText{&S::nDiskSourceID, &T::DiskSourceID}},
         {QStringLiteral("DiskStorageID"), F::TText{&S::nDiskStorageID, &T::DiskStorageID}},
-        {QStringLiteral("VerifyArchive"), F::TBool{&S::nVerifyArchive, &T::VerifyArchive, true, true}},
+        {QStringLiteral("VerifyArchive"), F::TBool{&S::nVerifyArchive, &T::VerifyArchive, true}},
     };
     return fields;
 }

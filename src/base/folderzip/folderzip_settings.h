@@ -2,6 +2,7 @@
 
 #include "profiles/enums.h"
 #include "util/date_time.h"
+#include "zip/zip_password.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,12 +45,20 @@ struct TFolderZipElement {
 // Carries a folder archiving job's settings between the task object and the
 // loader or the profile editor. Only the loader sets fReplaceElList and fSetLastActive.
 struct TFolderZip_Settings {
+    static constexpr int kMaxTitleLength = 90;
+    static constexpr int kMinCompression = 0;
+    static constexpr int kMaxCompression = 9;
+    static constexpr int kDefaultCompression = 7;
+    static constexpr int kMinSpanSize = 10; // MiB
+    static constexpr int kMaxSpanSize = 9999;
+    static constexpr int kDefaultSpanSize = 1900;
+
     std::vector<TFolderZipElement> fElementsList;
     TDateTime fLastActive = 0;
     bool fReplaceElList = false;
     bool fSetLastActive = false;
     bool nCleanFolder = false;
-    int nCompression = 7;
+    int nCompression = kDefaultCompression;
     bool nDeleteToRecycle = true;
     QString nDiskSourceID;
     QString nDiskStorageID;
@@ -59,10 +68,15 @@ struct TFolderZip_Settings {
     // True: nPassword is clear text just typed (empty removes the password).
     // False: nPassword is in stored form, or empty to keep the current one.
     bool nPasswordModified = false;
+    // How the password encrypts; the editor offers AES-256 for a new password.
+    TArchiveEncryption nEncryptionMethod = TArchiveEncryption::aeTraditional;
+    // The settings file marks the password as kept in the system keyring
+    // (nPassword then empty): it is read from there.
+    bool nPasswordInKeyring = false;
     QString nSaveToFolder;
     QString nSourceFolder;
     bool nSpanningEnabled = false;
-    int nSpanningSizeValue = 1900; // MiB
+    int nSpanningSizeValue = kDefaultSpanSize; // MiB
     QString nTitle;
     // Read each finished archive back before it replaces the previous one.
     bool nVerifyArchive = true;

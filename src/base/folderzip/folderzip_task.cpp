@@ -50,7 +50,10 @@ void TLumo_FolderZip::ApplyNewSettings(const TFolderZip_Settings& nSet, bool nSa
     fSourceFolder = nSet.nSourceFolder;
     fStorageFolder = nSet.nSaveToFolder;
     fCompression = ClampedFolderZipSetting(&TFolderZip_Settings::nCompression, nSet.nCompression);
-    fPassword = TakeOverPassword(fPassword, nSet.nPassword, nSet.nPasswordModified);
+    const bool movedToKeyring =
+        TakeOverArchivePassword(fLumoBackup ? &fLumoBackup->Context().Keyring() : nullptr, fUID, fPassword,
+                                fPasswordPlace, nSet.nPassword, nSet.nPasswordModified, nSet.nPasswordInKeyring);
+    fEncryptionMethod = nSet.nEncryptionMethod;
     fExcludeList = nSet.nExcludeList;
     fFolderExcludeList = nSet.nExcludeFolderList;
     fCleanFolder = nSet.nCleanFolder;
@@ -70,7 +73,7 @@ void TLumo_FolderZip::ApplyNewSettings(const TFolderZip_Settings& nSet, bool nSa
     }
     if (nSet.fSetLastActive)
         fLastActive = nSet.fLastActive;
-    if (nSaveAll && fLumoBackup)
+    if ((nSaveAll || movedToKeyring) && fLumoBackup)
         fLumoBackup->Context().Saver().AddNewTask(TSaveSetType::stFullProfile, fUID);
     UpdateStatusText();
     UpdateNode();
@@ -83,6 +86,7 @@ TFolderZip_Settings TLumo_FolderZip::GetSettings() const {
     s.nSaveToFolder = fStorageFolder;
     s.nPassword = fPassword;
     s.nPasswordModified = false;
+    s.nEncryptionMethod = fEncryptionMethod;
     s.nCompression = fCompression;
     s.nCleanFolder = fCleanFolder;
     s.nDeleteToRecycle = fCleanFolderToTrash;

@@ -24,11 +24,11 @@ class TLumo_BackupProfile;
 // shows. It creates its profile, which owns it.
 class TLumo_FolderZip final : public ITaskObject {
 public:
-    static constexpr int kMaxTitleLength = 90;
-    static constexpr int kDefaultCompression = 7;
-    static constexpr int kMinSpanSize = 10;
-    static constexpr int kMaxSpanSize = 9999;
-    static constexpr int kDefaultSpanSize = 1900;
+    static constexpr int kMaxTitleLength = TFolderZip_Settings::kMaxTitleLength;
+    static constexpr int kDefaultCompression = TFolderZip_Settings::kDefaultCompression;
+    static constexpr int kMinSpanSize = TFolderZip_Settings::kMinSpanSize;
+    static constexpr int kMaxSpanSize = TFolderZip_Settings::kMaxSpanSize;
+    static constexpr int kDefaultSpanSize = TFolderZip_Settings::kDefaultSpanSize;
 
     // Elements keep their address for their whole life (the run and the result
     // list point at them).
@@ -125,6 +125,10 @@ public:
     const QString& LastErrorText() const override { return fLastErrorString; }
     // Stored (scrambled) form.
     const QString& Password() const { return fPassword; }
+    TArchiveEncryption EncryptionMethod() const { return fEncryptionMethod; }
+    // Where the password is kept; ppKeyringUnread leaves Password() empty
+    // and makes runs fail rather than write without it.
+    TPasswordPlace PasswordPlace() const { return fPasswordPlace; }
     bool SpanningEnabled() const { return fSpanningEnabled; }
     int SpanningSizeValue() const { return fSpanningSizeValue; }
     bool VerifyArchive() const { return fVerifyArchive; }
@@ -165,6 +169,8 @@ private:
     // The paths and causes behind fLastError, shown after its text.
     QString fLastErrorDetail;
     QString fPassword;
+    TArchiveEncryption fEncryptionMethod = TArchiveEncryption::aeTraditional;
+    TPasswordPlace fPasswordPlace = TPasswordPlace::ppNone;
     QString fUID;
     bool fSpanningEnabled = false;
     int fSpanningSizeValue = kDefaultSpanSize;

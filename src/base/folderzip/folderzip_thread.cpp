@@ -9,6 +9,7 @@
 #include "os/dir_listing.h"
 #include "os/file_ops.h"
 #include "profiles/backup_profile.h"
+#include "profiles/storage_marker.h"
 #include "settings/save_settings.h"
 #include "sync/sync_analysis.h"
 #include "util/drives.h"
@@ -16,6 +17,7 @@
 #include "util/native_path.h"
 #include "util/path_compare.h"
 #include "util/path_delim.h"
+#include "util/path_rule.h"
 #include "util/string_lists.h"
 #include "util/trash.h"
 #include "zip/zip_files.h"
@@ -54,6 +56,10 @@ void TLumo_FolderZip::StartZip(bool nOnlyScan, const std::optional<QStringList>&
     TBackupTask* head = fLumoBackup->Context().TaskQueue().First();
     if (!head)
         return;
+    // A keyring locked at start may have been opened since.
+    if (fPasswordPlace == TPasswordPlace::ppKeyringUnread)
+        fPasswordPlace =
+            KeepArchivePassword(fLumoBackup->Context().Keyring(), fUID, fPassword, fPasswordPlace, false, false);
     fLastError = TLumo_Error::feNone;
     fLastErrorDetail.clear();
     fAbortZip = head->AbortRequested();
@@ -79,6 +85,8 @@ TFolderZipThread::TFolderZipThread(TLumo_FolderZip& folderZip, bool onlyScan, st
     fSettings.DiskStorageID = folderZip.fDiskStorageID;
     fSettings.Compression = folderZip.fCompression;
     fSettings.Password = folderZip.fPassword;
+    fSettings.Encryption = folderZip.fEncryptionMethod;
+    fSettings.PasswordUnread = folderZip.fPasswordPlace == TPasswordPlace::ppKeyringUnread;
     fSettings.ExcludeList = folderZip.fExcludeList;
     fSettings.FolderExcludeUpper = UpperCased(folderZip.fFolderExcludeList);
     fSettings.CleanFolder = folderZip.fCleanFolder;
@@ -132,6 +140,8 @@ void TFolderZipThread::Execute() {
             RemoveVanished(outcome, toRemove);
             if (fSettings.CleanFolder && !Aborted() && outcome.Error != TLumo_Error::feFolderCreate)
                 CleanStorage(outcome);
+            if (!Aborted())
+                StorageGate().MarkAfterRun(outcome.Details);
         }
     }
     Finish(outcome);
@@ -147,6 +157,16 @@ bool TFolderZipThread::ResolveFolders(TRunOutcome& outcome) {
                               : RebindPathToDrive(fSettings.StorageFolder, fSettings.DiskStorageID));
     outcome.RealSource = source;
     outcome.RealStorage = storage;
+    // A folder that breaks the path rule (a settings file edited by hand) is never used.
+    // (Empty: a disk that is not connected, told below.)
+    const auto breaksRule = [](const QString& folder) {
+        return !folder.isEmpty() && PathFault(folder) != TPathFault::pfNone;
+    };
+    if (breaksRule(source) || breaksRule(storage)) {
+        outcome.Fail(TLumo_Error::feSourceElements, Quoted(VisiblePath(source)) + QStringLiteral(" / ") +
+                                                        Quoted(VisiblePath(storage)));
+        return false;
+    }
     if (source.isEmpty() || !IsDriveReady(source) || storage.isEmpty() || !IsDriveReady(storage)) {
         outcome.Fail(TLumo_Error::feNoDisk);
         return false;
@@ -161,7 +181,8 @@ bool TFolderZipThread::ResolveFolders(TRunOutcome& outcome) {
         outcome.Fail(TLumo_Error::feOverlappingFolders, Quoted(source) + QStringLiteral(" / ") + Quoted(storage));
         return false;
     }
-    return true;
+    return StorageGate().Admit({{fSettings.StorageFolder, storage}}, fOnlyScan, fFolderZipThread.fAbortZip,
+                               outcome.Error, outcome.Details);
 }
 
 void TFolderZipThread::ScanAndPlan(TRunOutcome& outcome, std::vector<TArchiveJob>& toArchive,
@@ -234,6 +255,11 @@ void TFolderZipThread::ScanAndPlan(TRunOutcome& outcome, std::vector<TArchiveJob
 void TFolderZipThread::ArchiveAll(TRunOutcome& outcome, std::vector<TArchiveJob>& jobs) {
     if (jobs.empty())
         return;
+    if (fSettings.PasswordUnread) {
+        outcome.Fail(TLumo_Error::feArchiving, LngText(Lng::lng_SetF_txtPasswordKeyringUnread));
+        outcome.AnyFailed = true;
+        return;
+    }
     const QString& storage = outcome.RealStorage;
     if (!QFileInfo(storage).isDir())
         os::MakeFolders(PathToNative(storage));
@@ -373,8 +399,10 @@ bool TFolderZipThread::WriteTemporary(TRunOutcome& outcome, const TArchiveJob& j
         setup.TempFile = tempFile;
         setup.Compression = fSettings.Compression;
         setup.StoredPassword = fSettings.Password;
+        setup.Encryption = fSettings.Encryption;
         setup.ExcludeList = fSettings.ExcludeList;
-        setup.ExtraExcludes << storage + kRunTempBasePrefix + QStringLiteral("*") << target;
+        setup.ExtraExcludes << storage + kRunTempBasePrefix + QStringLiteral("*") << target
+                            << storage + QLatin1String(kStorageMarkerName);
         setup.Split = split;
         setup.SpanSizeMiB = fSettings.SpanningSizeValue;
         setup.Stop = &fFolderZipThread.fAbortZip;
@@ -454,7 +482,8 @@ void TFolderZipThread::CleanStorage(TRunOutcome& outcome) {
     QStringList names;
     const int listError = os::ListFolder(PathToNative(storage), [&](const os::DirEntry& entry) {
         const QString name = PathFromNative(entry.name);
-        if (!keep.contains(name.toUpper()))
+        // The storage folder's marker stays: it proves the folder is this backup's.
+        if (!keep.contains(name.toUpper()) && !name.startsWith(QLatin1String(kStorageMarkerName)))
             names << name;
         return true;
     });

@@ -2,6 +2,7 @@
 
 #include "profiles/engine_thread.h"
 #include "folderzip/folderzip_scan.h"
+#include "folderzip/folderzip_settings.h"
 #include "profiles/enums.h"
 #include "util/worker_pacing.h"
 #include "util/mega_scan.h"
@@ -46,14 +47,17 @@ private:
         QString StorageFolder;
         QString DiskSourceID;
         QString DiskStorageID;
-        int Compression = 7;
+        int Compression = TFolderZip_Settings::kDefaultCompression;
         QString Password; // stored form
+        TArchiveEncryption Encryption = TArchiveEncryption::aeTraditional;
+        // The password is in the keyring, which did not give it: nothing is written.
+        bool PasswordUnread = false;
         QStringList ExcludeList;
         QStringList FolderExcludeUpper;
         bool CleanFolder = false;
         bool CleanFolderToTrash = true;
         bool SpanningEnabled = false;
-        int SpanningSizeValue = 1900;
+        int SpanningSizeValue = TFolderZip_Settings::kDefaultSpanSize;
         bool VerifyArchive = true;
         TWrittenArchiveHook WrittenArchiveHook;
     };

@@ -1,6 +1,18 @@
 #include "ini/ini_document.h"
 
+#include "util/native_path.h"
+
+#include <string_view>
+
 namespace {
+
+// Text is kept as the file's bytes: valid UTF-8 reads as usual, and every
+// other byte as the escape the path codec gives it, so a path of any bytes
+// goes through a load and a save unchanged (never as U+FFFD).
+QString Decoded(const char* data, qsizetype size) {
+    return PathFromNative(std::string_view(data, static_cast<std::size_t>(size)));
+}
+QByteArray Encoded(const QString& text) { return QByteArray::fromStdString(PathToNative(text)); }
 
 const QByteArray kBom("\xEF\xBB\xBF", 3);
 
@@ -27,8 +39,8 @@ void IniDocument::DecodeLine(Line& line) {
         ++first;
     if (first < raw.size() && raw.at(first) == ';')
         return;
-    line.key = QString::fromUtf8(raw.constData(), eq).trimmed();
-    line.value = QString::fromUtf8(raw.constData() + eq + 1, raw.size() - eq - 1);
+    line.key = Decoded(raw.constData(), eq).trimmed();
+    line.value = Decoded(raw.constData() + eq + 1, raw.size() - eq - 1);
     line.isKey = !line.key.isEmpty();
 }
 
@@ -71,7 +83,7 @@ IniDocument IniDocument::FromBytes(const QByteArray& bytes) {
 
         const QByteArray trimmed = raw.trimmed();
         if (trimmed.size() >= 2 && trimmed.startsWith('[') && trimmed.endsWith(']')) {
-            const QString name = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2)).trimmed();
+            const QString name = Decoded(trimmed.constData() + 1, trimmed.size() - 2).trimmed();
             current = doc.FindRaw(name);
             if (!current) {
                 doc.fSections.push_back(Section{raw, name, {}, {}, false});
@@ -103,7 +115,7 @@ QByteArray IniDocument::ToBytes() const {
         if (!line.raw.isNull())
             out += line.raw;
         else
-            out += line.key.toUtf8() + '=' + line.value.toUtf8();
+            out += Encoded(line.key) + '=' + Encoded(line.value);
         out += "\r\n";
     };
     for (const Line& line : fPreamble)
@@ -112,7 +124,7 @@ QByteArray IniDocument::ToBytes() const {
         if (!section.rawHeader.isNull())
             out += section.rawHeader;
         else
-            out += '[' + section.name.toUtf8() + ']';
+            out += '[' + Encoded(section.name) + ']';
         out += "\r\n";
         for (const Line& line : section.lines)
             writeLine(line);

@@ -11,7 +11,8 @@
 // The in-memory copy of an INI file (Backup.ini, language files).
 //
 // Reading accepts UTF-8 with or without a byte-order mark and CR LF or LF line
-// ends; writing produces a byte-order mark and CR LF. Section and key names
+// ends; bytes that are not UTF-8 are kept as the path codec's escapes
+// (util/native_path.h) and written back as the same bytes; writing produces a byte-order mark and CR LF. Section and key names
 // compare without regard to case. A value is everything after the first "=".
 // Lines that the program does not understand (comments, blank lines, junk) are
 // kept where they are, and lines that nobody changed are written back byte for

@@ -8,14 +8,18 @@
 #include <QString>
 
 #include <initializer_list>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 // The plain settings a kind keeps in one section, each written down once: its
 // key, the member of the settings record the reader fills, the getter of the
-// object the writer stores, the value a missing or unreadable key gives and,
-// for numbers, the range outside of which the object takes the default
-// instead. The reader keeps what the file says; the object corrects it.
+// object the writer stores and, for numbers, the range outside of which the
+// object takes the default instead. The default, what a missing or unreadable
+// key gives, is the member's value in a record made with no arguments: the
+// record declares it, and the reader, the writer and the range all take it
+// from there. Where the record is itself what is written (Object is Record),
+// a row may leave the getter out and the member is written.
 // A key added after files were already stored can be marked OmitDefault: it is
 // written only when its value differs from the default or the section has it
 // already, so a file saved by an older version saves unchanged.
@@ -25,13 +29,11 @@ public:
     struct TBool {
         bool Record::*Member;
         bool (Object::*Get)() const;
-        bool Default;
         bool OmitDefault = false;
     };
     struct TInt {
         int Record::*Member;
         int (Object::*Get)() const;
-        int Default;
         int Min;
         int Max;
         bool OmitDefault = false;
@@ -39,6 +41,8 @@ public:
     struct TText {
         QString Record::*Member;
         const QString& (Object::*Get)() const;
+        // Read, never written (a value the user puts into the file by hand).
+        bool ReadOnly = false;
     };
     struct TStamp {
         TDateTime Record::*Member;
@@ -58,12 +62,18 @@ public:
     // In the order the writer sets them.
     TIniFields(std::initializer_list<TField> fields) : fFields(fields) {}
 
+    // The record made with no arguments: every member at its default.
+    static const Record& Defaults() {
+        static const Record defaults{};
+        return defaults;
+    }
+
     void Read(const IniDocument& ini, const QString& section, Record& record) const {
         for (const TField& field : fFields) {
             if (const auto* b = std::get_if<TBool>(&field.Value))
-                record.*b->Member = IniReadBool(ini, section, field.Key, b->Default);
+                record.*b->Member = IniReadBool(ini, section, field.Key, Defaults().*b->Member);
             else if (const auto* i = std::get_if<TInt>(&field.Value))
-                record.*i->Member = IniReadInteger(ini, section, field.Key, i->Default);
+                record.*i->Member = IniReadInteger(ini, section, field.Key, Defaults().*i->Member);
             else if (const auto* t = std::get_if<TText>(&field.Value))
                 record.*t->Member = IniReadString(ini, section, field.Key);
             else if (const auto* s = std::get_if<TStamp>(&field.Value))
@@ -76,17 +86,18 @@ public:
     void Write(IniDocument& ini, const QString& section, const Object& object) const {
         for (const TField& field : fFields) {
             if (const auto* b = std::get_if<TBool>(&field.Value)) {
-                const bool value = (object.*b->Get)();
-                if (Writes(ini, section, field.Key, b->OmitDefault, value == b->Default))
+                const bool value = Value(object, b->Member, b->Get);
+                if (Writes(ini, section, field.Key, b->OmitDefault, value == Defaults().*b->Member))
                     IniWriteBool(ini, section, field.Key, value);
             } else if (const auto* i = std::get_if<TInt>(&field.Value)) {
-                const int value = (object.*i->Get)();
-                if (Writes(ini, section, field.Key, i->OmitDefault, value == i->Default))
+                const int value = Value(object, i->Member, i->Get);
+                if (Writes(ini, section, field.Key, i->OmitDefault, value == Defaults().*i->Member))
                     IniWriteInteger(ini, section, field.Key, value);
-            } else if (const auto* t = std::get_if<TText>(&field.Value))
-                ini.SetValue(section, field.Key, (object.*t->Get)());
-            else if (const auto* s = std::get_if<TStamp>(&field.Value))
-                IniWriteDateTime(ini, section, field.Key, (object.*s->Get)());
+            } else if (const auto* t = std::get_if<TText>(&field.Value)) {
+                if (!t->ReadOnly)
+                    ini.SetValue(section, field.Key, Value(object, t->Member, t->Get));
+            } else if (const auto* s = std::get_if<TStamp>(&field.Value))
+                IniWriteDateTime(ini, section, field.Key, Value(object, s->Member, s->Get));
             else if (const auto* c = std::get_if<TCustom>(&field.Value))
                 c->Write(ini, section, field.Key, object);
         }
@@ -96,11 +107,23 @@ public:
     int Clamped(int Record::*member, int value) const {
         for (const TField& field : fFields)
             if (const auto* i = std::get_if<TInt>(&field.Value); i && i->Member == member)
-                return ClampOrDefault(value, i->Min, i->Max, i->Default);
+                return ClampOrDefault(value, i->Min, i->Max, Defaults().*i->Member);
         return value;
     }
 
 private:
+    // What the object holds for a row: through its getter, or the member itself
+    // where the record is what is written.
+    template <typename T, typename Get>
+    static T Value(const Object& object, T Record::*member, Get get) {
+        if (get)
+            return (object.*get)();
+        if constexpr (std::is_same_v<Record, Object>)
+            return object.*member;
+        else
+            return T{};
+    }
+
     static bool Writes(const IniDocument& ini, const QString& section, const QString& key, bool omitDefault,
                        bool isDefault) {
         return !omitDefault || !isDefault || ini.HasKey(section, key);

@@ -19,7 +19,13 @@ struct DirEntry {
     std::int64_t size = 0;         // bytes; 0 for folders
     std::int64_t modifiedNs = 0;   // last write, nanoseconds since 1970-01-01 UTC
     std::int64_t createdNs = 0;    // birth time where the file system keeps one, else the last write
-    std::uint32_t mode = 0;        // permission bits (0 where the platform has none)
+    std::uint32_t mode = 0;        // permission, set-id and sticky bits (0 where the platform has none)
+    std::uint32_t uid = 0;         // owner and group (0 where the platform has none)
+    std::uint32_t gid = 0;
+    std::uint32_t links = 1;       // hard links to the object
+    std::int64_t changedNs = 0;    // last change of content or metadata (0 where the platform has none)
+    std::uint64_t device = 0;      // with inode: the object's identity, filled for files of several links
+    std::uint64_t inode = 0;
     std::uint32_t attributes = 0;  // kAttr* bits of file_attributes.h
     bool timesKnown = false;       // false when the entry vanished before its details could be read
 };

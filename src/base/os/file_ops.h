@@ -27,6 +27,7 @@ struct PathStatus {
     std::uint32_t permissions = 0; // permission bits (0 where the platform has none)
     std::uint64_t device = 0;    // with inode: identifies the object on its volume
     std::uint64_t inode = 0;
+    std::uint64_t links = 1;     // hard links to the object
     std::string errorText;       // the system's reason when kind is Error
 };
 
@@ -168,6 +169,9 @@ struct CopyRequest {
     std::string prefix;           // the temporary file's name begins with it
     std::int64_t blockSize = 1 << 20;
     CopyProgress progress;        // may be empty
+    // The copy also takes the owner, group, whole mode, ACLs and extended
+    // attributes of the source, as far as they may be set (file_metadata.h).
+    bool metadata = false;
 };
 
 struct CopyReport {
@@ -175,6 +179,7 @@ struct CopyReport {
     std::string errorText;        // the system's reason unless result is Ok or Stopped
     std::uint64_t device = 0;     // with inode: the copy's identity when result is Ok
     std::uint64_t inode = 0;
+    unsigned notHeld = 0;         // kMeta* kinds of metadata the target could not hold
 
     // Marks the copy as ended with failure for reason.
     CopyReport& Fail(CopyResult failure, std::string reason) {
@@ -185,7 +190,8 @@ struct CopyReport {
 };
 
 // Copies the regular file source to name in folder: the content goes, in
-// blocks (the kernel's in-place copy where the file systems allow it), into
+// blocks (the kernel's in-place copy where the file systems allow it; only
+// the data of a file with holes, which stay holes), into
 // a new, uniquely named file there, which gets the source's last-access and
 // last-write times and permission bits and then replaces name. The source is
 // opened without following a link and without waiting on a pipe. When the
@@ -195,5 +201,14 @@ struct CopyReport {
 // rename. The data is not flushed to disk.
 CopyReport CopyIntoFolder(const std::string& source, const HeldFolder& folder, const std::string& name,
                           const CopyRequest& request);
+
+// Makes name inside folder a hard link to the file linkName inside
+// linkFolder, through a temporary name beginning with prefix that then
+// replaces name. Refused (TargetFailed) unless that file is a regular file of
+// exactly size bytes and last-write time modifiedNs, so a link goes only to a
+// copy of the same content. On success the report holds the file's identity.
+CopyReport LinkIntoFolder(const HeldFolder& linkFolder, const std::string& linkName, std::int64_t size,
+                          std::int64_t modifiedNs, const HeldFolder& folder, const std::string& name,
+                          const std::string& prefix);
 
 } // namespace os

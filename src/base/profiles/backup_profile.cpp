@@ -1,10 +1,18 @@
 #include "profiles/backup_profile.h"
 
+#include "lang/friendly_date.h"
+#include "lang/language.h"
+
 #include "profiles/engine_events.h"
 #include "profiles/engine_services.h"
 #include "profiles/task_queue.h"
+#include "profiles/task_texts.h"
 #include "scheduler/schedule.h"
+#include "settings/password_keyring.h"
 #include "settings/save_settings.h"
+#include "util/text_format.h"
+
+#include <algorithm>
 
 TLumo_BackupProfile::TLumo_BackupProfile(TEngineServices& context, TBackupClass kind, const QString& uid,
                                          std::unique_ptr<ITaskObject> task)
@@ -32,6 +40,26 @@ void TLumo_BackupProfile::SetScriptLists(const TLumo_ScriptList& before, const T
         fContext.Saver().AddNewTask(TSaveSetType::stProfileScripts, UID());
 }
 
+void TLumo_BackupProfile::SetMarkedStorage(const QStringList& folders, bool nNeedSave) {
+    fMarkedStorage = folders;
+    if (nNeedSave)
+        fContext.Saver().AddNewTask(TSaveSetType::stProfile, UID());
+}
+
+void TLumo_BackupProfile::SetSkipOnBattery(bool skip, bool nNeedSave) {
+    fSkipOnBattery = skip;
+    if (nNeedSave)
+        fContext.Saver().AddNewTask(TSaveSetType::stProfile, UID());
+}
+
+void TLumo_BackupProfile::NoteSkipped(const QString& why) {
+    if (why == fSkipNote)
+        return;
+    fSkipNote = why;
+    SetFullValues();
+    RepaintNode();
+}
+
 void TLumo_BackupProfile::SetFullValues() {
     fValues.tAction = fStatus;
     const ITaskObject& task = *fTask;
@@ -39,8 +67,26 @@ void TLumo_BackupProfile::SetFullValues() {
     fValues.txtStatus = task.StatusText();
     if (task.LastError() != TLumo_Error::feNone)
         fValues.txtStatus += QStringLiteral(". ") + task.LastErrorText();
+    if (!fSkipNote.isEmpty() && fStatus == TTaskStatus::tsNone)
+        fValues.txtStatus += QStringLiteral(". ") + fSkipNote;
     fValues.txtLastSync = task.RowResultText(fStatus);
+    if (fValues.iOverdueDays > 0)
+        fValues.txtLastSync += QStringLiteral(" \u2014 ") + OverdueRowText(fValues.iOverdueDays);
     SetProgress();
+}
+
+void TLumo_BackupProfile::SetWarnAfterDays(int days, bool nNeedSave) {
+    fWarnAfterDays = std::clamp(days, 0, kMaxWarnAfterDays);
+    if (nNeedSave)
+        fContext.Saver().AddNewTask(TSaveSetType::stProfile, UID());
+}
+
+void TLumo_BackupProfile::SetOverdueDays(int days) {
+    if (days == fValues.iOverdueDays)
+        return;
+    fValues.iOverdueDays = days;
+    SetFullValues();
+    RepaintNode();
 }
 
 void TLumo_BackupProfile::SetProgress() {
@@ -74,8 +120,14 @@ void TLumo_BackupProfile::RunTask(bool nOnlyScan, const std::optional<QStringLis
 void TLumo_BackupProfile::AbortTask() { fContext.TaskQueue().AbortTask(*this); }
 
 void TLumo_BackupProfile::OnCronAction() {
-    // Nobody watches a scheduled run: it never stops to ask.
-    fContext.TaskQueue().RunTask(*this, false, std::nullopt, TDeletionConsent::dcRefuse);
+    if (fSkipOnBattery && fContext.OnBattery && fContext.OnBattery()) {
+        NoteSkipped(FillPlaceholder(LngText(Lng::lng_Global_SkippedOnBattery), QLatin1StringView("%s"),
+                                    HourMinuteText(fContext.Schedule().Now())));
+    } else {
+        // Nobody watches a scheduled run: it never stops to ask.
+        fContext.TaskQueue().RunTask(*this, false, std::nullopt, TDeletionConsent::dcRefuse,
+                                     fContext.ScheduledRunStarter);
+    }
     UpdateHaveCron();
     fContext.Saver().AddNewTask(TSaveSetType::stCrone);
 }
@@ -86,6 +138,9 @@ bool TLumo_BackupProfile::Delete() {
         return false;
     fContext.Schedule().RemoveEntriesOf(UID());
     fContext.Saver().AddNewTask(TSaveSetType::stDelProfile, UID());
+    // A password kept for the profile goes with it (nothing there for a kind without one).
+    QString keyringError;
+    fContext.Keyring().Remove(UID(), keyringError);
     emit fContext.Events().profileAboutToBeRemoved(UID());
     RemoveLinks();
     // Taking the profile out of the list releases it with its task object.

@@ -53,10 +53,36 @@ public:
     // Replaces both lists by deep copies; posts stProfileScripts when asked.
     void SetScriptLists(const TLumo_ScriptList& before, const TLumo_ScriptList& after, bool nNeedSave);
 
+    // The storage folders (as the settings name them) into which a run of
+    // the profile has put its marker: from then on a run writes into them
+    // only where it finds that marker. Posts stProfile when asked.
+    const QStringList& MarkedStorage() const { return fMarkedStorage; }
+    void SetMarkedStorage(const QStringList& folders, bool nNeedSave);
+
+    // Runs nobody started by hand (schedule, drive connection) are skipped
+    // while the computer runs on battery. Stored with the profile's settings.
+    bool SkipOnBattery() const { return fSkipOnBattery; }
+    void SetSkipOnBattery(bool skip, bool nNeedSave);
+    // Why the last unattended start was skipped, shown on the row until the
+    // next run is queued; empty when it was not.
+    const QString& SkipNote() const { return fSkipNote; }
+    void NoteSkipped(const QString& why);
+
     // Queues a run through the task queue (nothing when queued or running);
     // AbortTask stops it or takes it out of the queue.
     void RunTask(bool nOnlyScan, const std::optional<QStringList>& nList = std::nullopt);
     void AbortTask();
+
+    // "Warn when there has been no successful run for N days": 0 (the
+    // default) is off. Stored as the key WarnAfterDays of the profile's
+    // settings section, only when set.
+    static constexpr int kMaxWarnAfterDays = 3650;
+    int WarnAfterDays() const { return fWarnAfterDays; }
+    void SetWarnAfterDays(int days, bool nNeedSave);
+    // Days since the last success while longer than WarnAfterDays, else 0;
+    // shown on the row (set by whoever watches the history).
+    int OverdueDays() const { return fValues.iOverdueDays; }
+    void SetOverdueDays(int days);
 
     void SetFullValues();
     void SetProgress();
@@ -84,6 +110,10 @@ private:
     TTaskStatus fStatus = TTaskStatus::tsNone;
     TGL_Profile fValues;
     TBackupClass fIsType;
+    int fWarnAfterDays = 0;
     TLumo_ScriptList fScriptList_Before;
     TLumo_ScriptList fScriptList_After;
+    QStringList fMarkedStorage;
+    bool fSkipOnBattery = false;
+    QString fSkipNote;
 };

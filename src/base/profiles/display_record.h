@@ -15,4 +15,6 @@ struct TGL_Profile {
     quint8 iFullProgress = 0;
     QString sUID;
     TBackupClass tClass = TBackupClass::bcNone;
+    // Days without a successful run, while past the profile's warning; 0 otherwise.
+    int iOverdueDays = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/run_record.h"
 #include "profiles/display_record.h"
 #include "profiles/enums.h"
 #include "profiles/folder_result_row.h"
@@ -67,6 +68,12 @@ signals:
     // The task queue: whether a run is under way and how many runs it holds
     // (the running one included).
     void queueStateChanged(bool running, int count);
+
+    // A run's worker has started (the record holds what is known at its
+    // start: no end, no result), and a run has ended or was refused (its
+    // full record). Emitted on the main thread, in the order they happen.
+    void runStarted(const TRunRecordPtr& run);
+    void runEnded(const TRunRecordPtr& run);
 
     // A message for the user that asks nothing.
     void notify(const QString& title, const QString& text, TNotifyKind kind);

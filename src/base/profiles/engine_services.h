@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/run_record.h"
 #include "profiles/profile_uid.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class IEngineQuestions;
+class TPasswordKeyring;
 class TEngineEvents;
 class TLumo_BackupProfile;
 class TSaveSettings;
@@ -29,11 +31,18 @@ public:
     // read whole at start, so what was read is only shown (a cut value could
     // name another folder). Main thread.
     QString RunsRefused;
+    // Who the history names as the starter of a scheduled run: the schedule,
+    // or serve when the headless tool is the resident program. Main thread.
+    TRunStarter ScheduledRunStarter = TRunStarter::rsSchedule;
 
     // Tests only: called on the worker with the files of each finished
     // temporary archive before it is read back and put in place, to damage
     // them as a failing disk would. Set before runs are queued; empty in the programs.
     std::function<void(const std::vector<std::string>& files)> WrittenArchiveHook;
+
+    // Whether the computer runs on battery now, for the runs that are
+    // skipped then; empty where nobody can tell (never on battery). Main thread.
+    std::function<bool()> OnBattery;
 
     virtual TEngineEvents& Events() = 0;
     // Whoever answers a run's questions; main thread only.
@@ -41,6 +50,8 @@ public:
     virtual TTaskQueue& TaskQueue() = 0;
     virtual TSaveSettings& Saver() = 0;
     virtual TSchedule& Schedule() = 0;
+    // Where archive passwords are kept; a keyring that never answers until the program sets the system's.
+    virtual TPasswordKeyring& Keyring() = 0;
 
     // The profile list owns its profiles, in creation order.
     virtual void AppendProfile(std::unique_ptr<TLumo_BackupProfile> profile) = 0;

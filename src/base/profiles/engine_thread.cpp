@@ -3,7 +3,7 @@
 #include "profiles/backup_profile.h"
 #include "util/main_thread.h"
 
-TEngineThread::TEngineThread(TLumo_BackupProfile* profile) : fProfile(profile) {
+TEngineThread::TEngineThread(TLumo_BackupProfile* profile) : fProfile(profile), fStorageGate(profile) {
     if (profile) {
         fScriptsBefore = profile->ScriptsBefore();
         fScriptsAfter = profile->ScriptsAfter();

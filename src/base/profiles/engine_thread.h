@@ -1,6 +1,8 @@
 #pragma once
 
+#include "history/run_record.h"
 #include "profiles/run_meter.h"
+#include "profiles/storage_gate.h"
 #include "scripts/script_list.h"
 #include "scripts/script_thread.h"
 #include "util/tsan_annotations.h"
@@ -30,6 +32,12 @@ public:
     virtual void SetLowPriority(bool low) { fWantedPriority.Request(low); }
     // The files and bytes the run has done so far; any thread.
     TRunCounts RunCounts() const { return fMeter.Read(); }
+    // What the run copied, deleted and left out, and its changed entries, for
+    // the history; read on the main thread once the worker has reached its end routine.
+    const TRunTally& RunTally() const { return fTally; }
+    // The check of the run's storage folders; its answers are set by the
+    // queue entry before the worker starts.
+    TStorageGate& StorageGate() { return fStorageGate; }
 
 protected:
     // Copies the profile's script lists; call on the main thread. Without a
@@ -45,6 +53,8 @@ protected:
     void StopScripts() { fScriptSlot.AbortAndWait(); }
     // On the worker: where the run counts what it has done.
     TRunMeter& Meter() { return fMeter; }
+    // On the worker: where the run counts what it changed, for the history.
+    TRunTally& Tally() { return fTally; }
 
 private:
     TLumo_BackupProfile* fProfile;
@@ -54,4 +64,6 @@ private:
     TScriptThreadSlot fScriptSlot;
     TWantedPriority fWantedPriority;
     TRunMeter fMeter;
+    TRunTally fTally;
+    TStorageGate fStorageGate;
 };

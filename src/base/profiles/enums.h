@@ -33,5 +33,10 @@ enum class TLumo_Error {
     feArchiveNameTooLong,
     feLeftOut,
     feMassDeletion,
-    feReadBack
+    feReadBack,
+    // A storage folder is missing or its drive not mounted: nothing was done.
+    feStorageNotFound,
+    // A storage folder is not the backup's own (no or another profile's
+    // marker, another volume): nothing was done.
+    feStorageNotProven
 };

@@ -49,6 +49,8 @@ Lng ErrorKey(TLumo_Error error) {
     case TLumo_Error::feLeftOut: return Lng::lng_Global_ErrStLeftOut;
     case TLumo_Error::feMassDeletion: return Lng::lng_Global_ErrStMassDeletion;
     case TLumo_Error::feReadBack: return Lng::lng_Global_ErrStReadBack;
+    case TLumo_Error::feStorageNotFound: return Lng::lng_Global_ErrStStorageNotFound;
+    case TLumo_Error::feStorageNotProven: return Lng::lng_Global_ErrStStorageNotProven;
     case TLumo_Error::feDelete:
     case TLumo_Error::feNone: break;
     }
@@ -64,4 +66,14 @@ QString ErrorText(const QString& format, TLumo_Error error) {
     const qsizetype at = text.indexOf(QLatin1String("%s"));
     const QString message = LngText(ErrorKey(error));
     return at < 0 ? text : text.replace(at, 2, message);
+}
+
+QString ProfileKindName(TBackupClass kind) {
+    switch (kind) {
+    case TBackupClass::bcSync: return QStringLiteral("sync");
+    case TBackupClass::bcZip: return QStringLiteral("zip");
+    case TBackupClass::bcFolderZip: return QStringLiteral("folderzip");
+    case TBackupClass::bcNone: break;
+    }
+    return QStringLiteral("none");
 }

@@ -5,26 +5,43 @@
 #include "profiles/engine_events.h"
 #include "profiles/engine_services.h"
 #include "profiles/engine_thread.h"
+#include "profiles/profile_texts.h"
+#include "scheduler/schedule.h"
+#include "scheduler/schedule_clock.h"
 #include "util/main_thread.h"
 #include "util/tsan_annotations.h"
 
 #include <algorithm>
 
 TBackupTask::TBackupTask(TTaskQueue& queue, TLumo_BackupProfile& profile, bool onlyScan,
-                         std::optional<QStringList> list, TDeletionConsent consent)
-    : fQueue(queue), fBackup(&profile), fOnlyScan(onlyScan), fList(std::move(list)), fDeletionConsent(consent) {}
+                         std::optional<QStringList> list, TDeletionConsent consent, TRunStarter starter,
+                         bool newTarget)
+    : fQueue(queue), fBackup(&profile), fOnlyScan(onlyScan), fList(std::move(list)), fDeletionConsent(consent),
+      fStarter(starter), fNewTarget(newTarget) {}
 
 TBackupTask::~TBackupTask() = default;
 
 void TBackupTask::SetThread(std::unique_ptr<TEngineThread> nThread) {
     fThread = std::move(nThread);
+    // Only a run someone started at a window asks; the worker has not started yet.
+    fThread->StorageGate().SetAnswers(fDeletionConsent == TDeletionConsent::dcAsk, fNewTarget);
     fStatus = TTaskStatus::tsRun;
     fBackup->SetStatus(TTaskStatus::tsRun);
+    fStarted = fQueue.ClockNow();
+    auto run = std::make_shared<TRunRecord>();
+    run->ProfileUID = fBackup->UID();
+    run->Title = fBackup->Title();
+    run->Kind = ProfileKindName(fBackup->Kind());
+    run->Starter = fStarter;
+    run->Started = fStarted;
+    run->AnalysisOnly = fOnlyScan;
+    emit fQueue.fServices.Events().runStarted(run);
 }
 
 void TBackupTask::Finished() {
     TTaskQueue& queue = fQueue;
     TLumo_BackupProfile& profile = *fBackup;
+    queue.PublishRunEnded(*this, fThread.get());
     queue.ReapWhenEnded(profile, std::move(fThread));
     fStatus = TTaskStatus::tsNone;
     profile.SetStatus(TTaskStatus::tsNone);
@@ -33,7 +50,7 @@ void TBackupTask::Finished() {
     // The kind decides whether a failed run is tried once more; the retry goes
     // to the end of the queue, watched or not as the failed one was.
     if (profile.Task().RetriesFailedRun(*this))
-        queue.RunTask(profile, false, std::nullopt, fDeletionConsent);
+        queue.RunTask(profile, false, std::nullopt, fDeletionConsent, fStarter);
 
     queue.FinishCurrentTask(); // releases this entry
 }
@@ -74,15 +91,25 @@ void TTaskQueue::SetEngineStart(TBackupClass kind, TEngineStart start) {
 }
 
 void TTaskQueue::RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList,
-                         TDeletionConsent consent) {
+                         TDeletionConsent consent, TRunStarter starter, bool newTarget) {
     if (!fServices.RunsRefused.isEmpty()) {
         emit fServices.Events().notify(LngText(Lng::lib_lng_Dlg_Title_Warning), fServices.RunsRefused,
+                                       TNotifyKind::nkWarning);
+        TBackupTask refused(*this, profile, nOnlyScan, std::nullopt, consent, starter);
+        refused.fStarted = ClockNow();
+        PublishRunEnded(refused, nullptr);
+        return;
+    }
+    if (IsRestoring(profile.UID())) {
+        emit fServices.Events().notify(LngText(Lng::lib_lng_Dlg_Title_Warning),
+                                       LngText(Lng::lng_Restore_ProfileBusy).replace(QLatin1String("%s"), profile.Title()),
                                        TNotifyKind::nkWarning);
         return;
     }
     if (!profile.Task().PrepareRun(nOnlyScan))
         return;
-    fTasks.push_back(std::make_unique<TBackupTask>(*this, profile, nOnlyScan, nList, consent));
+    profile.NoteSkipped({});
+    fTasks.push_back(std::make_unique<TBackupTask>(*this, profile, nOnlyScan, nList, consent, starter, newTarget));
     profile.SetStatus(TTaskStatus::tsQueue);
     DispatchTasks();
     profile.SetFullValues();
@@ -127,6 +154,53 @@ void TTaskQueue::AbortAll() {
 void TTaskQueue::DispatchTasks() {
     DispatchNext();
     PublishState();
+}
+
+QDateTime TTaskQueue::ClockNow() const { return fServices.Schedule().Clock().CurrentDateTime().toUTC(); }
+
+namespace {
+
+TRunResult ResultOf(const TBackupTask& task, bool refused) {
+    if (refused)
+        return TRunResult::rrRefused;
+    const TLumo_Error error = task.Profile().Task().LastError();
+    switch (error) {
+    case TLumo_Error::feNone: return task.AbortRequested() ? TRunResult::rrStopped : TRunResult::rrSuccess;
+    case TLumo_Error::feCanceledByUser: return TRunResult::rrStopped;
+    case TLumo_Error::feMassDeletion: return TRunResult::rrHeldBack;
+    case TLumo_Error::feNoDisk: return TRunResult::rrDriveMissing;
+    // Folders that overlap are refused before any work.
+    case TLumo_Error::feOverlappingFolders: return TRunResult::rrRefused;
+    default: return TRunResult::rrErrors;
+    }
+}
+
+} // namespace
+
+void TTaskQueue::PublishRunEnded(const TBackupTask& task, const TEngineThread* thread) {
+    const TLumo_BackupProfile& profile = task.Profile();
+    auto run = std::make_shared<TRunRecord>();
+    run->ProfileUID = profile.UID();
+    run->Title = profile.Title();
+    run->Kind = ProfileKindName(profile.Kind());
+    run->Starter = task.Starter();
+    run->Started = task.fStarted;
+    run->Ended = ClockNow();
+    run->AnalysisOnly = task.OnlyScan();
+    run->Result = ResultOf(task, thread == nullptr);
+    if (thread) {
+        run->Tally = thread->RunTally();
+        // A kind that does not count its changes still has the meter's files and bytes.
+        if (run->Tally.CopiedFiles == 0 && run->Tally.CopiedBytes == 0 && !task.OnlyScan()) {
+            const TRunCounts counts = thread->RunCounts();
+            run->Tally.CopiedFiles = counts.FilesDone;
+            run->Tally.CopiedBytes = counts.BytesDone;
+        }
+        run->ErrorText = profile.Task().LastErrorText();
+    } else {
+        run->ErrorText = fServices.RunsRefused;
+    }
+    emit fServices.Events().runEnded(run);
 }
 
 void TTaskQueue::PublishState() {
@@ -191,6 +265,13 @@ void TTaskQueue::FinishCurrentTask() {
         fTasks.pop_front();
     TaskRunning = false;
     DispatchTasks();
+}
+
+void TTaskQueue::SetRestoring(const QString& uid, bool restoring) {
+    int& count = fRestoring[uid];
+    count += restoring ? 1 : -1;
+    if (count <= 0)
+        fRestoring.remove(uid);
 }
 
 bool TTaskQueue::IsBusy(const TLumo_BackupProfile& profile) const {

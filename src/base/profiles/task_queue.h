@@ -1,7 +1,10 @@
 #pragma once
 
+#include "history/run_record.h"
 #include "profiles/enums.h"
 
+#include <QHash>
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 
@@ -28,7 +31,8 @@ enum class TDeletionConsent { dcAsk, dcRefuse, dcGiven };
 class TBackupTask {
 public:
     TBackupTask(TTaskQueue& queue, TLumo_BackupProfile& profile, bool onlyScan, std::optional<QStringList> list,
-                TDeletionConsent consent = TDeletionConsent::dcAsk);
+                TDeletionConsent consent = TDeletionConsent::dcAsk, TRunStarter starter = TRunStarter::rsUser,
+                bool newTarget = false);
     ~TBackupTask();
 
     TLumo_BackupProfile& Profile() const { return *fBackup; }
@@ -36,6 +40,10 @@ public:
     bool OnlyScan() const { return fOnlyScan; }
     const std::optional<QStringList>& List() const { return fList; }
     TDeletionConsent DeletionConsent() const { return fDeletionConsent; }
+    TRunStarter Starter() const { return fStarter; }
+    // The user confirmed beforehand that storage folders the run does not
+    // recognise (missing, unmarked, another profile's) are its new place.
+    bool NewTarget() const { return fNewTarget; }
     bool AbortRequested() const { return fAbortTask; }
     TEngineThread* Thread() const { return fThread.get(); }
 
@@ -58,6 +66,9 @@ private:
     bool fOnlyScan;
     std::optional<QStringList> fList;
     TDeletionConsent fDeletionConsent;
+    TRunStarter fStarter;
+    QDateTime fStarted; // when its worker was made, UTC
+    bool fNewTarget;
 };
 
 // Starts the run of the first entry: makes the worker, hands it to the entry
@@ -74,8 +85,10 @@ public:
     void SetEngineStart(TBackupClass kind, TEngineStart start);
 
     // Queues a run of the profile unless it is queued or running already.
+    // A run refused because the settings could not be read whole is recorded as refused.
     void RunTask(TLumo_BackupProfile& profile, bool nOnlyScan, const std::optional<QStringList>& nList = std::nullopt,
-                 TDeletionConsent consent = TDeletionConsent::dcAsk);
+                 TDeletionConsent consent = TDeletionConsent::dcAsk, TRunStarter starter = TRunStarter::rsUser,
+                 bool newTarget = false);
     // Stops the profile's running run or takes its queued runs out.
     void AbortTask(TLumo_BackupProfile& profile);
     // Stops everything: the queue is discarded and the running run stopped.
@@ -97,6 +110,12 @@ public:
     TBackupTask* First() const { return fTasks.empty() ? nullptr : fTasks.front().get(); }
     const std::deque<std::unique_ptr<TBackupTask>>& Tasks() const { return fTasks; }
 
+    // A restore reads the profile's copies: the profile is not started while
+    // one runs (RunTask refuses it with a notice). Counted, as restores of
+    // one profile may overlap.
+    void SetRestoring(const QString& uid, bool restoring);
+    bool IsRestoring(const QString& uid) const { return fRestoring.value(uid) > 0; }
+
     bool TaskRunning = false;
     bool AbortAllTasks = false;
     bool CloseAfterAll = false;
@@ -111,6 +130,9 @@ private:
     void ResetQueuedProfile(TLumo_BackupProfile& profile);
     void RemoveTasksOf(const TLumo_BackupProfile& profile);
     void DispatchNext();
+    // The record of a run that has ended (or was refused), told to the subscribers.
+    void PublishRunEnded(const TBackupTask& task, const TEngineThread* thread);
+    QDateTime ClockNow() const;
     // Tells the subscribers when whether a run is under way or the number of runs changed.
     void PublishState();
 
@@ -130,4 +152,5 @@ private:
     QObject fReaper;
     bool fPublishedRunning = false;
     int fPublishedCount = 0;
+    QHash<QString, int> fRestoring;
 };

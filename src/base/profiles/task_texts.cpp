@@ -24,3 +24,7 @@ QString NormalizedTitle(const QString& title, int maxLength) {
         --length;
     return title.left(length);
 }
+
+QString OverdueRowText(int days) {
+    return FillPlaceholder(LngText(Lng::lng_History_OverdueRow), QLatin1StringView("%s"), QString::number(days));
+}

@@ -17,3 +17,6 @@ QString LastRunText(Lng formatKey, TDateTime lastActive, TDateTime now = Now());
 // A profile title as the task objects keep it: at most maxLength characters
 // (never cutting a surrogate pair in half), "-" when empty.
 QString NormalizedTitle(const QString& title, int maxLength = 90);
+
+// The row's note on a profile without a successful run for days.
+QString OverdueRowText(int days);

@@ -14,6 +14,9 @@ constexpr qint64 kMsPerDay = 86400000;
 constexpr qint64 kDelayedStartMs = 300000;
 // How far the clock may have been set back for the slots fired before to stand.
 constexpr TDateTime kClockSetBackDays = 7;
+// A timer event this much later than its interval means the computer slept
+// (timers count waking time only) or the clock was moved on.
+constexpr qint64 kLateTickMs = 60000;
 
 TDaysRepeat WeekdayOf(TDateTime date) { return static_cast<TDaysRepeat>(DecodeDateTime(date).dayOfWeek - 1); }
 
@@ -41,6 +44,10 @@ TLumo_Crone::TLumo_Crone(TSchedule& schedule, const QString& uid, const TCroneSe
     case TCronRepeat::trDaily:
         pDaylyRepeatTime = nSettings.DaysRepeatTime;
         pDailyRepeat = DaysRepeatFromText(nSettings.DaysRepeat);
+        break;
+    case TCronRepeat::trOnConnect:
+        pRepeatInterval = nSettings.RepeatInterval;
+        pRepeatIntervalValue = nSettings.RepeatIntervalValue;
         break;
     }
     if (pDailyRepeat.IsEmpty())
@@ -72,6 +79,11 @@ void TLumo_Crone::ArmTimer(bool on) {
     }
     if (pActive || !pEnabled)
         return;
+    // Fired by the drive's mounting, never by the clock.
+    if (pRepeat == TCronRepeat::trOnConnect) {
+        pActive = true;
+        return;
+    }
     if (pRepeat == TCronRepeat::trEveryTime || pRepeat == TCronRepeat::trDaily)
         ComputeNextTime();
     pActive = true;
@@ -86,6 +98,15 @@ qint64 TLumo_Crone::MsUntilDue() const {
 }
 
 void TLumo_Crone::SelfTimerTick() {
+    // A timer that counts only waking time comes late after a sleep; a daily
+    // slot slept through fires only as an expired task, and only once.
+    const qint64 nowMs = fSchedule.Clock().CurrentDateTime().toMSecsSinceEpoch();
+    const bool late = fTickedAtMs != 0 && nowMs - fTickedAtMs > SelfTimer->IntervalMs() + kLateTickMs;
+    fTickedAtMs = nowMs;
+    if (late && pRepeat == TCronRepeat::trDaily) {
+        ArmTimer(false);
+        ArmTimer(true);
+    }
     if (MsUntilDue() <= 0) {
         const TLumo_GlobalCroneSettings& global = fSchedule.GlobalSettings();
         if (global.DelayedStart && global.NowAppBoot) {
@@ -104,6 +125,17 @@ void TLumo_Crone::SelfTimerTick() {
         AdjustTimerInterval();
 }
 
+void TLumo_Crone::Recheck() {
+    if (!pActive || pRepeat == TCronRepeat::trOnConnect)
+        return;
+    if (pRepeat == TCronRepeat::trDaily) {
+        ArmTimer(false);
+        ArmTimer(true);
+        return;
+    }
+    SelfTimerTick();
+}
+
 void TLumo_Crone::AdjustTimerInterval() {
     const qint64 distance = MsUntilDue();
     int interval = 1000;
@@ -119,8 +151,10 @@ void TLumo_Crone::AdjustTimerInterval() {
         pDontNeedToCheckTimerInterval = true;
     }
     // Restarting an unchanged timer would push its next tick back each time.
-    if (!SelfTimer->IsActive() || SelfTimer->IntervalMs() != interval)
+    if (!SelfTimer->IsActive() || SelfTimer->IntervalMs() != interval) {
         SelfTimer->Start(interval);
+        fTickedAtMs = fSchedule.Clock().CurrentDateTime().toMSecsSinceEpoch();
+    }
 }
 
 void TLumo_Crone::FireAction() {

@@ -57,6 +57,12 @@ public:
     void FireAction();
     // The next moment of an every-N-minutes or daily entry from now and the last firing.
     void ComputeNextTime();
+    // After the computer woke up (or the clock jumped): an armed entry looks
+    // at its moment at once instead of at its next timer event. A daily entry
+    // computes it anew, so a slot missed while asleep fires once with
+    // "Perform an expired task" and not at all without it; the others fire
+    // now when their moment has passed.
+    void Recheck();
 
     // Milliseconds from now until the entry falls due; negative once past.
     qint64 MsUntilDue() const;
@@ -72,6 +78,8 @@ private:
     // moment is also kept as milliseconds since the epoch (0 when unused).
     qint64 fDueEpochMs = 0;
     TDateTime fDueEpochFor = 0; // the pActionDateTime that fDueEpochMs belongs to
+    // When the timer last ticked or was started (ms since the epoch; 0: never).
+    qint64 fTickedAtMs = 0;
     friend TLumo_Crone& CreateCron(TSchedule& schedule, const TCroneSettings& nSettings);
 };
 

@@ -58,6 +58,7 @@ TCroneSettings ReadCronSettings(const IniDocument& ini, const QString& entryUID,
     switch (IniReadInteger(ini, entryUID, kRepeat, 0)) {
     case 1: s.CronRepeat = TCronRepeat::trEveryTime; break;
     case 2: s.CronRepeat = TCronRepeat::trDaily; break;
+    case 3: s.CronRepeat = TCronRepeat::trOnConnect; break;
     default: s.CronRepeat = TCronRepeat::trOnce; break;
     }
     s.ExpiredCron = IniReadBool(ini, entryUID, kExpired, true);
@@ -72,6 +73,11 @@ TCroneSettings ReadCronSettings(const IniDocument& ini, const QString& entryUID,
     case TCronRepeat::trDaily:
         s.DaysRepeat = IniReadString(ini, entryUID, kDaysRepeat);
         s.DaysRepeatTime = Text6ToTime(IniReadString(ini, entryUID, kDaysRepeatTime, QStringLiteral("0")));
+        break;
+    case TCronRepeat::trOnConnect:
+        // The least interval between two runs: 0 (none) to a day.
+        s.RepeatInterval = TRepeatInterval::riMinute;
+        s.RepeatIntervalValue = std::clamp(IniReadInteger(ini, entryUID, kIntervalValue, 0), 0, kMaxIntervalMinutes);
         break;
     }
     return s;
@@ -112,7 +118,8 @@ void WriteCronEntry(IniDocument& ini, const TLumo_Crone& entry) {
     if (ini.HasSection(section))
         ini.EraseSection(section);
     IniWriteInteger(ini, section, kRepeat, static_cast<int>(entry.pRepeat));
-    IniWriteInteger(ini, section, kIntervalValue, everyTime ? entry.pRepeatIntervalValue : 0);
+    const bool onConnect = entry.pRepeat == TCronRepeat::trOnConnect;
+    IniWriteInteger(ini, section, kIntervalValue, everyTime || onConnect ? entry.pRepeatIntervalValue : 0);
     IniWriteDateTime(ini, section, kDateTime, entry.pActionDateTime);
     IniWriteBool(ini, section, kExpired, entry.pExpiredCron);
     IniWriteBool(ini, section, kEnabled, entry.pEnabled);

@@ -8,7 +8,9 @@
 #include <functional>
 
 // Kind of a schedule entry. The ordinal is stored ("Repeat").
-enum class TCronRepeat { trOnce = 0, trEveryTime = 1, trDaily = 2 };
+// trOnConnect: when the drive of the profile's storage folder is mounted; its
+// interval is the least number of minutes between two runs (0: none).
+enum class TCronRepeat { trOnce = 0, trEveryTime = 1, trDaily = 2, trOnConnect = 3 };
 
 // Unit of an every-N-minutes entry; minutes are the only one.
 enum class TRepeatInterval { riMinute = 0 };

@@ -46,6 +46,47 @@ void TSchedule::ArmAll(bool on) {
         entry->ArmTimer(on);
 }
 
+void TSchedule::Resume() {
+    // By UID: a firing's action may add or remove entries (the day restart does).
+    QStringList uids;
+    for (const auto& entry : fEntries)
+        uids << entry->pUID;
+    for (const QString& uid : uids) {
+        const auto it = std::find_if(fEntries.begin(), fEntries.end(), [&](const auto& e) { return e->pUID == uid; });
+        if (it != fEntries.end())
+            (*it)->Recheck();
+    }
+}
+
+void TSchedule::DriveMounted(const QString& mountPoint) {
+    QString point = mountPoint;
+    while (point.endsWith(QLatin1Char('/')))
+        point.chop(1);
+    if (point.isEmpty() || !fHooks.StorageFolders)
+        return;
+    const auto onDrive = [&point](const QString& folder) {
+        return folder == point || folder.startsWith(point + QLatin1Char('/'));
+    };
+    const TDateTime now = Now();
+    std::vector<TLumo_Crone*> due;
+    for (const auto& entry : fEntries) {
+        if (entry->pRepeat != TCronRepeat::trOnConnect || !entry->pEnabled || !entry->pActive)
+            continue;
+        const QStringList folders = fHooks.StorageFolders(entry->SenderUID());
+        if (std::none_of(folders.begin(), folders.end(), onDrive))
+            continue;
+        const double minutesSince = (now - entry->pLastAction) * 1440.0;
+        if (entry->pRepeatIntervalValue > 0 && entry->pLastAction != 0 && minutesSince >= 0 &&
+            minutesSince < entry->pRepeatIntervalValue)
+            continue;
+        due.push_back(entry.get());
+    }
+    // Fired after the walk: an action may change the list.
+    for (TLumo_Crone* entry : due)
+        if (std::any_of(fEntries.begin(), fEntries.end(), [entry](const auto& e) { return e.get() == entry; }))
+            entry->FireAction();
+}
+
 bool TSchedule::HasEnabledEntryFor(const QString& profileUID) const {
     return std::any_of(fEntries.begin(), fEntries.end(),
                        [&](const auto& entry) { return entry->pEnabled && entry->SenderUID() == profileUID; });

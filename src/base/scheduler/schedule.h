@@ -31,6 +31,8 @@ struct TScheduleHooks {
     std::function<QStringList()> ProfileUIDs;
     // Starts the profile as a schedule entry does; nothing when it is gone.
     std::function<void(const QString& uid)> StartProfile;
+    // The storage folders the profile writes into, as its settings name them.
+    std::function<QStringList(const QString& uid)> StorageFolders;
 };
 
 // The schedule entries in creation order; the schedule owns them.
@@ -56,6 +58,13 @@ public:
 
     // Arms (on) or stops (off) every entry.
     void ArmAll(bool on);
+    // The computer woke up: every armed entry looks at its moment now
+    // (TLumo_Crone::Recheck). An entry's action may change the list.
+    void Resume();
+    // A drive was mounted at mountPoint: every armed "when the drive is
+    // connected" entry whose profile has a storage folder on it fires,
+    // unless it fired less than its least interval ago.
+    void DriveMounted(const QString& mountPoint);
 
     std::vector<std::unique_ptr<TLumo_Crone>>& Entries() { return fEntries; }
     const std::vector<std::unique_ptr<TLumo_Crone>>& Entries() const { return fEntries; }

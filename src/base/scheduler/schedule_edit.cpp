@@ -32,7 +32,7 @@ TCroneSettings SettingsOf(const TCronEntryEdit& edit, const QString& profileUID,
     s.Enabled = v.Enabled;
     s.DaysRepeat = DaysRepeatToText(v.Days);
     s.DaysRepeatTime = TimeToMinute(v.DailyTime);
-    s.RepeatIntervalValue = v.Interval;
+    s.RepeatIntervalValue = v.Repeat == TCronRepeat::trOnConnect ? v.LeastInterval : v.Interval;
     s.RepeatInterval = TRepeatInterval::riMinute;
     s.OnceDateTime = DateTimeToMinute(v.Moment);
     s.ExpiredCron = v.Expired;
@@ -51,7 +51,10 @@ TCronEntryValues CronEntryValuesOf(const TLumo_Crone& entry) {
     v.DailyTime = entry.pDaylyRepeatTime;
     // Only an every-N-minutes entry holds an interval; the others show what a
     // new entry starts with, should the user make them one.
-    v.Interval = ClampOrDefault(entry.pRepeatIntervalValue, kMinInterval, kMaxInterval, kDefaultInterval);
+    const bool onConnect = entry.pRepeat == TCronRepeat::trOnConnect;
+    v.Interval = onConnect ? kDefaultInterval
+                           : ClampOrDefault(entry.pRepeatIntervalValue, kMinInterval, kMaxInterval, kDefaultInterval);
+    v.LeastInterval = onConnect ? ClampOrDefault(entry.pRepeatIntervalValue, 0, kMaxInterval, 0) : 0;
     v.Moment = entry.pActionDateTime;
     return v;
 }

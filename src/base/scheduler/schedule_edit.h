@@ -21,6 +21,8 @@ struct TCronEntryValues {
     TDaysRepeatSet Days;
     TDateTime DailyTime = 0;
     int Interval = 15;
+    // Of a "when the drive is connected" entry: the least minutes between two runs (0: none).
+    int LeastInterval = 0;
     // A once-entry's moment; for the other kinds the next action time, shown only.
     TDateTime Moment = 0;
 

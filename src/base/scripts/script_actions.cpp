@@ -1,6 +1,7 @@
 #include "scripts/script_actions.h"
 
 #include "util/drives.h"
+#include "util/path_rule.h"
 #include "util/processes.h"
 #include "util/shell_open.h"
 #include "util/text_format.h"
@@ -14,6 +15,15 @@ namespace {
 
 QString Parameter(const TLumo_ProfileScript& action, const char* name) {
     return TrimBlanks(action.GetValue(QLatin1String(name)));
+}
+
+// A path parameter that breaks the path rule (a zero byte or another control
+// character inside it) names nothing: the action leaves it alone rather than
+// act on the path the system would make of it.
+QString PathParameter(const TLumo_ProfileScript& action, const char* name) {
+    const QString path = Parameter(action, name);
+    const TPathFault fault = PathFault(path, false);
+    return fault == TPathFault::pfControl || fault == TPathFault::pfBrokenText ? QString() : path;
 }
 
 bool IsAbsolutePath(const QString& path) { return path.startsWith(QLatin1Char('/')); }
@@ -61,21 +71,21 @@ qint64 PauseSeconds(const TLumo_ProfileScript& action) {
 std::optional<bool> EvaluateCondition(const TLumo_ProfileScript& action) {
     switch (action.ActionType()) {
     case TActionType::taIfFileExists: {
-        const QString file = Parameter(action, "File");
+        const QString file = PathParameter(action, "File");
         return !file.isEmpty() && ExistsOnReadyVolume(file, false);
     }
     case TActionType::taIfFolderExists: {
-        const QString folder = Parameter(action, "Folder");
+        const QString folder = PathParameter(action, "Folder");
         return !folder.isEmpty() && ExistsOnReadyVolume(folder, true);
     }
     case TActionType::taIfDriveExists: {
-        const QString drive = Parameter(action, "Drive");
+        const QString drive = PathParameter(action, "Drive");
         if (!IsAbsolutePath(drive))
             return std::nullopt;
         return IsMountedVolume(drive);
     }
     case TActionType::taIfAppRunning: {
-        const QString app = Parameter(action, "App");
+        const QString app = PathParameter(action, "App");
         return !app.isEmpty() && IsProgramRunning(app);
     }
     case TActionType::taIfProcessRunning: {
@@ -87,19 +97,19 @@ std::optional<bool> EvaluateCondition(const TLumo_ProfileScript& action) {
 }
 
 void ExecuteAction(const TLumo_ProfileScript& action) {
-    const QString file = Parameter(action, "File");
+    const QString file = PathParameter(action, "File");
     if (file.isEmpty() || !IsExistingFile(file))
         return;
     if (action.GetValueBool(QStringLiteral("OnlyOneApp")) && IsProgramRunning(file))
         return;
     if (QFileInfo(file).isExecutable())
-        StartProgram(file, action.GetValue(QStringLiteral("Cmd")), Parameter(action, "Folder"));
+        StartProgram(file, action.GetValue(QStringLiteral("Cmd")), PathParameter(action, "Folder"));
     else
         OpenWithShell(file);
 }
 
 void DeleteFileAction(const TLumo_ProfileScript& action) {
-    const QString file = Parameter(action, "File");
+    const QString file = PathParameter(action, "File");
     if (file.isEmpty() || !IsExistingFile(file))
         return;
     if (ToRecycle(action))
@@ -109,7 +119,7 @@ void DeleteFileAction(const TLumo_ProfileScript& action) {
 }
 
 void DeleteFolderAction(const TLumo_ProfileScript& action) {
-    const QString folder = Parameter(action, "Folder");
+    const QString folder = PathParameter(action, "Folder");
     if (folder.isEmpty() || !IsExistingFolder(folder))
         return;
     const QString path = QDir::cleanPath(folder);

@@ -8,7 +8,8 @@
 
 // The work of single script actions, apart from the thread that runs a list.
 // Every parameter is read with GetValue and stripped of blanks and control
-// characters; a missing parameter reads as empty.
+// characters at its ends; a missing parameter reads as empty, and so does a
+// path (File, Folder, Drive, App) that breaks the path rule (util/path_rule.h).
 
 // The seconds a pause waits ("1,5" reads as 15; no digits or no line give 0;
 // negative values are returned as they are and wait nothing).

@@ -1,25 +1,46 @@
 #include "settings/global_options.h"
 
+#include "ini/ini_fields.h"
 #include "ini/ini_values.h"
 
+#include <algorithm>
 #include <new>
 
+namespace {
+
+using TMainFields = TIniFields<TGlobalOptions, TGlobalOptions>;
+
+// The keys of "Main" besides the profile order, in the order they are read
+// and written; the defaults are those of TGlobalOptions.
+const TMainFields& MainFields() {
+    using F = TMainFields;
+    using O = TGlobalOptions;
+    static const F fields{
+        {QStringLiteral("Language"), F::TText{&O::Language, nullptr}},
+        {QStringLiteral("LanguageLocal"), F::TBool{&O::LanguageLocal, nullptr}},
+        {QStringLiteral("ShowTrayIcon"), F::TBool{&O::ShowTrayIcon, nullptr}},
+        {QStringLiteral("StayOnTop"), F::TBool{&O::StayOnTop, nullptr}},
+        {QStringLiteral("ShowIconsInResult"), F::TBool{&O::ShowIconsInResult, nullptr}},
+        {QStringLiteral("BetaVersion"), F::TBool{&O::BetaVersion, nullptr}},
+        {QStringLiteral("AutoUpdateCheck"), F::TBool{&O::AutoUpdateCheck, nullptr}},
+        {QStringLiteral("AutoUpdateLast"), F::TStamp{&O::AutoUpdateLast, nullptr}},
+        {QStringLiteral("DelayedStart"), F::TBool{&O::DelayedStart, nullptr}},
+        {QStringLiteral("LowPriorityWhenHiden"), F::TBool{&O::LowPriorityWhenHiden, nullptr}},
+        {QStringLiteral("UpdateAvailable"), F::TBool{&O::UpdateAvailable, nullptr}},
+        {QStringLiteral("UpdateCheckURL"), F::TText{&O::UpdateCheckURL, nullptr, true}},
+    };
+    return fields;
+}
+
+} // namespace
+
 void LoadMainSection(const IniDocument& ini, TGlobalOptions& options, QStringList& positions) {
-    const QString& s = kMainSection;
     try {
-        options.Language = IniReadString(ini, s, QStringLiteral("Language"));
-        options.LanguageLocal = IniReadBool(ini, s, QStringLiteral("LanguageLocal"), true);
-        options.ShowTrayIcon = IniReadBool(ini, s, QStringLiteral("ShowTrayIcon"), true);
-        options.StayOnTop = IniReadBool(ini, s, QStringLiteral("StayOnTop"), false);
-        options.ShowIconsInResult = IniReadBool(ini, s, QStringLiteral("ShowIconsInResult"), true);
-        options.BetaVersion = IniReadBool(ini, s, QStringLiteral("BetaVersion"), false);
-        options.AutoUpdateCheck = IniReadBool(ini, s, QStringLiteral("AutoUpdateCheck"), true);
-        options.AutoUpdateLast = IniReadDateTime(ini, s, QStringLiteral("AutoUpdateLast"));
-        options.DelayedStart = IniReadBool(ini, s, QStringLiteral("DelayedStart"), true);
-        options.LowPriorityWhenHiden = IniReadBool(ini, s, QStringLiteral("LowPriorityWhenHiden"), true);
-        options.UpdateAvailable = IniReadBool(ini, s, QStringLiteral("UpdateAvailable"), false);
-        options.UpdateCheckURL = IniReadString(ini, s, QStringLiteral("UpdateCheckURL"));
-        positions = UnpackList(IniReadString(ini, s, QStringLiteral("Positions")));
+        MainFields().Read(ini, kMainSection, options);
+        // Read, never written: a value the user puts into the file by hand.
+        options.HistoryDays =
+            std::clamp(IniReadInteger(ini, kMainSection, QStringLiteral("HistoryDays"), 0), 0, 36500);
+        positions = UnpackList(IniReadString(ini, kMainSection, QStringLiteral("Positions")));
     } catch (const EConvertError&) {
         // The rest keeps its defaults; nothing is reported.
     } catch (const std::bad_alloc&) {
@@ -28,18 +49,7 @@ void LoadMainSection(const IniDocument& ini, TGlobalOptions& options, QStringLis
 }
 
 void WriteMainOptions(IniDocument& ini, const TGlobalOptions& options) {
-    const QString& s = kMainSection;
-    ini.SetValue(s, QStringLiteral("Language"), options.Language);
-    IniWriteBool(ini, s, QStringLiteral("LanguageLocal"), options.LanguageLocal);
-    IniWriteBool(ini, s, QStringLiteral("ShowTrayIcon"), options.ShowTrayIcon);
-    IniWriteBool(ini, s, QStringLiteral("StayOnTop"), options.StayOnTop);
-    IniWriteBool(ini, s, QStringLiteral("ShowIconsInResult"), options.ShowIconsInResult);
-    IniWriteBool(ini, s, QStringLiteral("BetaVersion"), options.BetaVersion);
-    IniWriteBool(ini, s, QStringLiteral("AutoUpdateCheck"), options.AutoUpdateCheck);
-    IniWriteDateTime(ini, s, QStringLiteral("AutoUpdateLast"), options.AutoUpdateLast);
-    IniWriteBool(ini, s, QStringLiteral("DelayedStart"), options.DelayedStart);
-    IniWriteBool(ini, s, QStringLiteral("LowPriorityWhenHiden"), options.LowPriorityWhenHiden);
-    IniWriteBool(ini, s, QStringLiteral("UpdateAvailable"), options.UpdateAvailable);
+    MainFields().Write(ini, kMainSection, options);
 }
 
 void WritePositions(IniDocument& ini, const QStringList& uids) {

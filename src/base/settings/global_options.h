@@ -22,6 +22,10 @@ struct TGlobalOptions {
     // The update descriptor's https address; read, never written (the user
     // sets it). Empty: the address the program was built with.
     QString UpdateCheckURL;
+    // How long the run history keeps a profile's runs: 0 keeps its last
+    // 1,000 runs, N > 0 the runs of its last N days. Read, never written
+    // (the user sets it); out-of-range values count as 0.
+    int HistoryDays = 0;
     // Not stored in the file: decided by the marker beside the program.
     bool PortableMode = false;
 };

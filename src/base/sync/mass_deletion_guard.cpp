@@ -5,11 +5,32 @@
 
 #include <QLatin1StringView>
 
+namespace {
+
+// More than the share, in whole numbers: 51 of 100 goes over 50 %, 50 does not.
+bool OverShare(qint64 count, qint64 of, int sharePercent, int minimum) {
+    return sharePercent > 0 && count >= minimum && count * 100 > static_cast<qint64>(sharePercent) * of;
+}
+
+QString PairText(Lng key, qint64 count, qint64 of, const QString& folder) {
+    QString text = LngText(key);
+    text = FillPlaceholder(text, QLatin1StringView("%s"), GroupedCount(count));
+    text = FillPlaceholder(text, QLatin1StringView("%s"), GroupedCount(of));
+    return FillPlaceholder(text, QLatin1StringView("%s"), folder);
+}
+
+} // namespace
+
+TGuardVerdict JudgePair(const TPairDeletions& pair, const TMassDeletionLimits& limits) {
+    TGuardVerdict verdict;
+    verdict.Destructive =
+        OverShare(pair.ToDelete + pair.ToEmpty, pair.StorageEntries, limits.SharePercent, limits.Minimum);
+    verdict.Replacements = OverShare(pair.ToReplace, pair.StorageFiles, limits.ReplaceSharePercent, limits.Minimum);
+    return verdict;
+}
+
 bool TripsMassDeletionGuard(const TPairDeletions& pair, const TMassDeletionLimits& limits) {
-    if (limits.SharePercent <= 0 || pair.ToDelete < limits.Minimum)
-        return false;
-    // More than the share, in whole numbers: 51 of 100 goes over 50 %, 50 does not.
-    return pair.ToDelete * 100 > static_cast<qint64>(limits.SharePercent) * pair.StorageEntries;
+    return JudgePair(pair, limits).Any();
 }
 
 std::vector<TPairDeletions> PairsHeldBack(const std::vector<TPairDeletions>& pairs,
@@ -36,14 +57,18 @@ QString GroupedCount(qint64 count) {
     return count < 0 ? QLatin1Char('-') + grouped : grouped;
 }
 
-QString MassDeletionText(const std::vector<TPairDeletions>& pairs) {
+QString MassDeletionText(const std::vector<TPairDeletions>& pairs, const TMassDeletionLimits& limits) {
     QStringList texts;
     for (const TPairDeletions& pair : pairs) {
-        QString text = LngText(Lng::lng_Global_MassDeletionPair);
-        text = FillPlaceholder(text, QLatin1StringView("%s"), GroupedCount(pair.ToDelete));
-        text = FillPlaceholder(text, QLatin1StringView("%s"), GroupedCount(pair.StorageEntries));
-        text = FillPlaceholder(text, QLatin1StringView("%s"), pair.StorageFolder);
-        texts << text;
+        const TGuardVerdict verdict = JudgePair(pair, limits);
+        if (verdict.Destructive && pair.ToDelete > 0)
+            texts << PairText(Lng::lng_Global_MassDeletionPair, pair.ToDelete, pair.StorageEntries,
+                              pair.StorageFolder);
+        if (verdict.Destructive && pair.ToEmpty > 0)
+            texts << PairText(Lng::lng_Global_MassEmptyingPair, pair.ToEmpty, pair.StorageFiles, pair.StorageFolder);
+        if (verdict.Replacements)
+            texts << PairText(Lng::lng_Global_MassReplacementPair, pair.ToReplace, pair.StorageFiles,
+                              pair.StorageFolder);
     }
     return texts.join(QStringLiteral("; "));
 }

@@ -2,15 +2,17 @@
 
 #include "os/file_attributes.h"
 #include "os/file_ops.h"
+#include "sync/sync_metadata_compare.h"
 #include "sync/sync_task.h"
 #include "util/mega_scan.h"
 #include "util/native_path.h"
 #include "util/path_compare.h"
 #include "util/path_delim.h"
+#include "util/path_rule.h"
 
-#include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -75,8 +77,35 @@ TRunEntry MakeRunEntry(std::size_t scan, bool storageSide, std::uint32_t index) 
     return entry;
 }
 
-bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSize, const std::atomic<bool>& stop,
-                    TRunList& changed) {
+// The kept names of groups of hard links whose storage file is not their
+// group's become changed entries, which the run links again; the pair's
+// entries (from first on) stay in listing order.
+void LinkNamesAgain(const std::vector<std::uint32_t>& names, std::size_t scanIndex, TRunList& changed,
+                    std::size_t first) {
+    if (names.empty())
+        return;
+    const auto byEntry = [](const TRunEntry& a, const TRunEntry& b) { return a.Entry < b.Entry; };
+    const auto pairBegin = changed.begin() + static_cast<std::ptrdiff_t>(first);
+    std::vector<TRunEntry> added;
+    for (const std::uint32_t name : names) {
+        TRunEntry probe = MakeRunEntry(scanIndex, false, name);
+        const auto it = std::lower_bound(pairBegin, changed.end(), probe, byEntry);
+        if (it != changed.end() && it->Entry == name) {
+            it->MetaOnly = false; // a link carries the metadata of its file
+            continue;
+        }
+        probe.SetStatus(TLumo_FileStatus::flsModified);
+        added.push_back(probe);
+    }
+    changed.insert(changed.end(), added.begin(), added.end());
+    std::inplace_merge(changed.begin() + static_cast<std::ptrdiff_t>(first), changed.end() - static_cast<std::ptrdiff_t>(added.size()),
+                       changed.end(), byEntry);
+}
+
+bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSize, bool metadata,
+                    const std::atomic<bool>& stop, TRunList& changed) {
+    TMetadataCompare meta(scan);
+    const std::size_t firstChanged = changed.size();
     TLumo_ScanListing& source = scan.source;
     TLumo_ScanListing& storage = scan.storage;
     // The storage folder of the same relative path as each source folder
@@ -103,39 +132,66 @@ bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSiz
             if (s.Mark == kTakesNoPart)
                 continue;
             TLumo_FileStatus status = TLumo_FileStatus::flsNew;
+            std::uint32_t match = TMetadataCompare::kNone;
             if (const auto it = names.find(source.NameOf(s)); it != names.end()) {
                 TLumo_ListedEntry& t = storage.Entries[it->second];
                 if (t.IsFolder() == s.IsFolder() && t.Mark != kMatched) {
                     t.Mark = kMatched;
+                    match = it->second;
                     if (s.IsFolder()) {
                         status = TLumo_FileStatus::flsOk;
                         counterpart[sourceChild] = storage.FolderOfEntry(it->second);
                     } else {
                         status = FilesDiffer(s.Size, s.ModifiedNs, t.Size, t.ModifiedNs, checkDateAndSize) ? TLumo_FileStatus::flsModified : TLumo_FileStatus::flsOk;
+                        if (status == TLumo_FileStatus::flsModified) {
+                            ++scan.share.replaced;
+                            if (s.Size == 0 && t.Size > 0)
+                                ++scan.share.emptied;
+                        }
                     }
                 }
             }
+            bool metaOnly = false;
+            if (status == TLumo_FileStatus::flsOk && metadata && meta.Differs(i, match)) {
+                status = TLumo_FileStatus::flsModified;
+                metaOnly = true;
+            }
+            if (s.SeveralLinks())
+                meta.NoteLinked(i, match, status == TLumo_FileStatus::flsOk || metaOnly);
             if (status == TLumo_FileStatus::flsOk)
                 continue;
             changed.push_back(MakeRunEntry(scanIndex, false, i));
             changed.back().SetStatus(status);
+            changed.back().MetaOnly = metaOnly;
         }
     }
+    LinkNamesAgain(meta.NamesToLink(), scanIndex, changed, firstChanged);
     return true;
 }
 
-void CollectUnmatched(const TPairScan& scan, std::size_t scanIndex, TRunList& unmatched) {
+void CollectUnmatched(TPairScan& scan, std::size_t scanIndex, TRunList& unmatched) {
     const TLumo_ScanListing& storage = scan.storage;
-    for (std::uint32_t i = 0; i < storage.Entries.size(); ++i)
-        if (storage.Entries[i].Mark == 0)
+    qint64 own = 0, ownFiles = 0;
+    for (std::uint32_t i = 0; i < storage.Entries.size(); ++i) {
+        const TLumo_ListedEntry& entry = storage.Entries[i];
+        if (entry.Mark == kTakesNoPart)
+            continue;
+        ++own;
+        ownFiles += entry.IsFolder() ? 0 : 1;
+        if (entry.Mark == 0)
             unmatched.push_back(MakeRunEntry(scanIndex, true, i));
+    }
+    scan.share.ownEntries = own;
+    scan.share.ownFiles = ownFiles;
 }
 
 } // namespace
 
 bool CompareScans(TPairScans& scans, const TKeptTrees& keptSource, const TKeptTrees& keptStorage,
-                  bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed, TRunList& unmatched) {
+                  bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed, TRunList& unmatched,
+                  bool metadata) {
     for (TPairScan& scan : scans) {
+        scan.share = {};
         MarkNonParticipants(scan.source, scan.sourceRoot, keptSource);
         MarkNonParticipants(scan.storage, scan.storageRoot, keptStorage);
     }
@@ -149,7 +205,7 @@ bool CompareScans(TPairScans& scans, const TKeptTrees& keptSource, const TKeptTr
     changed.reserve(changed.size() + sourceEntries);
     unmatched.reserve(unmatched.size() + storageEntries);
     for (std::size_t s = 0; s < scans.size(); ++s)
-        if (!CompareOnePair(scans[s], s, checkDateAndSize, stop, changed))
+        if (!CompareOnePair(scans[s], s, checkDateAndSize, metadata, stop, changed))
             return false;
     for (std::size_t s = 0; s < scans.size(); ++s) {
         if (stop.load(std::memory_order_relaxed))
@@ -165,30 +221,13 @@ QString WithTrailingDelim(const QString& folder) {
     return folder + kPathDelim;
 }
 
-namespace {
-
-bool OneInsideOther(const QString& a, const QString& b) {
-    return !SamePath(a, b) && (PathStartsWith(a, b) || PathStartsWith(b, a));
-}
-
-// The folder with links resolved, with its trailing separator; empty when it does not exist.
-QString ResolvedFolder(const QString& folder) {
-    const QString resolved = QFileInfo(folder).canonicalFilePath();
-    return resolved.isEmpty() ? QString() : WithTrailingDelim(resolved);
-}
-
-} // namespace
-
 bool RootsOverlap(const QString& source, const QString& storage) {
-    const QString a = WithTrailingDelim(source);
-    const QString b = WithTrailingDelim(storage);
-    if (OneInsideOther(a, b))
-        return true;
-    if (SamePath(a, b))
-        return false;
-    const QString realA = ResolvedFolder(a);
-    const QString realB = ResolvedFolder(b);
-    return !realA.isEmpty() && !realB.isEmpty() && OneInsideOther(realA, realB);
+    // The text after "." and ".." are resolved, and the real locations: a
+    // storage folder that does not exist yet is judged by the folders it
+    // would be made in.
+    const TFolderPlace a(WithTrailingDelim(source));
+    const TFolderPlace b(WithTrailingDelim(storage));
+    return PlaceInside(a, b) || PlaceInside(b, a);
 }
 
 bool RootExcludedByOwnPath(const QString& root, const QStringList& fragments) {
@@ -229,11 +268,15 @@ void KeepNestedStorages(const std::vector<TSyncElement>& pairs, TKeptTrees& keep
     for (const TSyncElement& outer : pairs) {
         if (outer.fSkipIt)
             continue;
+        // Compared as normal paths, so "/b//nested/" is seen inside "/b/";
+        // kept under the root text the outer pair's listing is made from.
+        const QString outerRoot = NormalPath(WithTrailingDelim(outer.fRealStorage));
         for (const TSyncElement& inner : pairs) {
-            const QString& outerRoot = outer.fRealStorage;
-            const QString& innerRoot = inner.fRealStorage;
+            if (inner.fRealStorage.isEmpty())
+                continue;
+            const QString innerRoot = NormalPath(WithTrailingDelim(inner.fRealStorage));
             if (innerRoot.size() > outerRoot.size() && PathStartsWith(innerRoot, outerRoot))
-                keep.KeepFolder(outerRoot, innerRoot.mid(outerRoot.size()));
+                keep.KeepFolder(outer.fRealStorage, innerRoot.mid(outerRoot.size()));
         }
     }
 }

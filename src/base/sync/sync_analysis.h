@@ -45,18 +45,22 @@ class TKeptTrees;
 // pipes and sockets take no part. Folder by folder, each pair in turn, the new
 // (flsNew) and changed (flsModified) source entries become run entries in
 // listing order, appended to changed; equal ones (flsOk)
-// are left out. Then the storage entries no source entry took, pair by pair
+// are left out. With metadata, an entry equal in content whose owner, group,
+// mode, ACLs or attributes differ is changed too, marked MetaOnly; and a name
+// of a group of hard links whose storage copy is not the group's one storage
+// file is changed. Then the storage entries no source entry took, pair by pair
 // in listing order, are appended to unmatched (status flsNone). Returns false
 // when stopped (the lists then hold what was found so far).
 bool CompareScans(TPairScans& scans, const TKeptTrees& keptSource, const TKeptTrees& keptStorage,
-                  bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed, TRunList& unmatched);
+                  bool checkDateAndSize, const std::atomic<bool>& stop, TRunList& changed, TRunList& unmatched,
+                  bool metadata = false);
 
 // Folder text ending with the path separator; a blank text stays as it is.
 QString WithTrailingDelim(const QString& folder);
 
 // True when one folder lies inside the other (both end with the separator);
-// the same folder on both sides does not overlap. Symbolic links on the way
-// are followed for folders that exist.
+// the same folder on both sides does not overlap. Judged after "." and ".."
+// are resolved and through the real locations of what exists.
 bool RootsOverlap(const QString& source, const QString& storage);
 
 // True when a path fragment of the exclusions matches the root folder itself,

@@ -1,5 +1,6 @@
 #include "sync/sync_copy.h"
 
+#include "os/file_metadata.h"
 #include "os/file_ops.h"
 #include "util/native_path.h"
 #include "util/path_delim.h"
@@ -75,17 +76,25 @@ bool MakeLinkBeside(const std::string& linkTarget, const std::string& folder, st
     return false;
 }
 
-TCopyOutcome CopyLink(const std::string& source, const std::string& target, const os::PathStatus& before,
-                      TWrittenObjects* written) {
+TCopyOutcome CopyLink(const std::string& source, const os::HeldFolder& folder, const std::string& name,
+                      const os::PathStatus& before, TWrittenObjects* written, const TCopyMetadata& metadata) {
+    const std::string target = folder.path() + name;
     std::string linkTarget;
     if (!os::ReadSymLink(source, linkTarget))
         return TCopyOutcome::Failed;
     std::string tempPath;
-    if (!MakeLinkBeside(linkTarget, target.substr(0, target.find_last_of(os::kPathDelim) + 1), tempPath))
+    if (!MakeLinkBeside(linkTarget, folder.path(), tempPath))
         return TCopyOutcome::Failed;
     TTempFile temp(tempPath);
     if (!os::SetPathTimes(temp.path(), before.accessedNs, before.modifiedNs))
         return TCopyOutcome::Failed;
+    if (metadata.keep) {
+        const os::MetadataReport report = os::CopyMetadataIn(source, folder, tempPath.substr(folder.path().size()));
+        if (!report.ok)
+            return TCopyOutcome::Failed;
+        if (metadata.notHeld)
+            *metadata.notHeld |= report.notHeld;
+    }
     if (!os::RenameReplacing(temp.path(), target))
         return TCopyOutcome::Failed;
     temp.Release();
@@ -159,12 +168,12 @@ TCopyOutcome CopyOneFileInto(const os::HeldFolder& folder, const QString& source
 TCopyOutcome CopyFileInto(const os::HeldFolder& folder, const std::string& source, const std::string& name,
                           qint64 expectedSize, const std::atomic<bool>& stop,
                           const std::function<void(quint8 percent)>& progress, TWrittenObjects* written,
-                          QString* why) {
+                          QString* why, TCopyMetadata metadata) {
     // Examined before it is opened: opening a pipe would wait for a writer,
     // and a device that took the file's place is no file to copy.
     const os::PathStatus before = os::StatusOf(source);
     if (before.kind == os::PathKind::SymLink)
-        return CopyLink(source, folder.path() + name, before, written);
+        return CopyLink(source, folder, name, before, written, metadata);
     if (before.kind != os::PathKind::File) {
         Explain(why, PathFromNative(source), WhyNotCopied(before));
         return TCopyOutcome::Failed;
@@ -174,6 +183,7 @@ TCopyOutcome CopyFileInto(const os::HeldFolder& folder, const std::string& sourc
     os::CopyRequest request;
     request.prefix = kTempPrefix;
     request.blockSize = kCopyBlockSize;
+    request.metadata = metadata.keep;
     request.progress = [&](std::int64_t done) {
         const quint8 percent = PercentOf(done, expectedSize);
         if (percent != shown && progress) {
@@ -196,11 +206,25 @@ TCopyOutcome CopyFileInto(const os::HeldFolder& folder, const std::string& sourc
         Explain(why, PathFromNative(folder.path() + name), report.errorText);
         return TCopyOutcome::Failed;
     }
+    if (metadata.notHeld)
+        *metadata.notHeld |= report.notHeld;
     if (shown != 100 && progress && expectedSize <= 0)
         progress(100);
     if (written)
         written->Add(report.device, report.inode);
     return TCopyOutcome::Copied;
+}
+
+bool CopyMetadataInto(const os::HeldFolder& folder, const std::string& source, const std::string& name,
+                      TCopyMetadata metadata, QString* why) {
+    if (!metadata.keep)
+        return true;
+    const os::MetadataReport report = os::CopyMetadataIn(source, folder, name);
+    if (metadata.notHeld)
+        *metadata.notHeld |= report.notHeld;
+    if (!report.ok)
+        Explain(why, PathFromNative(folder.path() + name), report.errorText);
+    return report.ok;
 }
 
 bool CreateFolderPath(const QString& root, const QString& below, os::HeldFolder* held) {

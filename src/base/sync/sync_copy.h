@@ -57,11 +57,24 @@ TCopyOutcome CopyOneFileInto(const os::HeldFolder& folder, const QString& source
                              const std::function<void(quint8 percent)>& progress, TWrittenObjects* written = nullptr,
                              QString* why = nullptr);
 
+// What a copy carries besides content, times and permission bits.
+struct TCopyMetadata {
+    // Owner, group, the whole mode, ACLs and extended attributes (of a link: its owner and group).
+    bool keep = false;
+    // Receives the kMeta* kinds (os/file_metadata.h) the storage could not hold.
+    unsigned* notHeld = nullptr;
+};
+
 // The same for native paths: source, and name inside folder.
 TCopyOutcome CopyFileInto(const os::HeldFolder& folder, const std::string& source, const std::string& name,
                           qint64 expectedSize, const std::atomic<bool>& stop,
                           const std::function<void(quint8 percent)>& progress, TWrittenObjects* written = nullptr,
-                          QString* why = nullptr);
+                          QString* why = nullptr, TCopyMetadata metadata = {});
+
+// Gives name inside folder the metadata of source (see TCopyMetadata) and
+// leaves its content; why receives the path and reason of a failure.
+bool CopyMetadataInto(const os::HeldFolder& folder, const std::string& source, const std::string& name,
+                      TCopyMetadata metadata, QString* why = nullptr);
 
 // Creates the folder root + below with its missing parents; true when it
 // exists afterwards, and then held (when given) holds it open. root may be

@@ -13,7 +13,8 @@ constexpr std::size_t kFolderBatch = 8;
 
 } // namespace
 
-TCopyPool::TCopyPool(unsigned threads, const std::atomic<bool>& stop) : fStop(stop) {
+TCopyPool::TCopyPool(unsigned threads, const std::atomic<bool>& stop, bool keepMetadata)
+    : fStop(stop), fKeepMetadata(keepMetadata) {
     for (unsigned i = 0; i < threads; ++i)
         fThreads.emplace_back([this] { Work(); });
 }
@@ -83,7 +84,7 @@ void TCopyPool::Work() {
             done.outcome = fStop.load(std::memory_order_relaxed)
                                ? TCopyOutcome::Stopped
                                : CopyFileInto(*job.folder, job.source, job.name, job.size, fStop, {}, nullptr,
-                                              &done.why);
+                                              &done.why, {fKeepMetadata, &done.notHeld});
             finished.push_back(std::move(done));
         }
         batch.clear(); // the folders are let go before the batch counts as done

@@ -33,10 +33,12 @@ public:
         std::size_t index = 0;
         TCopyOutcome outcome = TCopyOutcome::Failed;
         QString why;
+        unsigned notHeld = 0; // kMeta* kinds of metadata the storage could not hold
     };
 
-    // stop is polled as in CopyFileInto; it must outlive the pool.
-    TCopyPool(unsigned threads, const std::atomic<bool>& stop);
+    // stop is polled as in CopyFileInto; it must outlive the pool. With
+    // keepMetadata the copies carry owner, mode, ACLs and attributes.
+    TCopyPool(unsigned threads, const std::atomic<bool>& stop, bool keepMetadata = false);
     // Waits for the copies under way; the ones not started are dropped.
     ~TCopyPool();
     TCopyPool(const TCopyPool&) = delete;
@@ -60,6 +62,7 @@ private:
     void Work();
 
     const std::atomic<bool>& fStop;
+    const bool fKeepMetadata;
     TBatch fForming; // the worker's alone, not yet handed over
     std::mutex fMutex;
     std::condition_variable fWork; // a batch was queued, or the pool closes

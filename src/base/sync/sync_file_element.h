@@ -45,6 +45,9 @@ struct TRunEntry {
     // The run is through with it (copied, made or deleted); in the result
     // list, a row taken out.
     bool Done : 1 = false;
+    // Changed only in owner, mode, ACLs or attributes: its copy takes those
+    // and leaves the content as it is.
+    bool MetaOnly : 1 = false;
 
     TLumo_FileStatus Status() const { return static_cast<TLumo_FileStatus>(StatusValue); }
     void SetStatus(TLumo_FileStatus status) { StatusValue = static_cast<std::uint8_t>(status); }

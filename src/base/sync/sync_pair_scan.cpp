@@ -87,6 +87,10 @@ void Compact(TLumo_ScanListing& listing, std::vector<std::uint32_t>& newIndex) {
         folder.FirstEntry = newIndex[std::min(folder.FirstEntry, count)];
         folder.EndEntry = newIndex[std::min(folder.EndEntry, count)];
     }
+    std::erase_if(listing.Linked,
+                  [&listing](const TLumo_LinkedFile& file) { return listing.Entries[file.Entry].Mark != kNeeded; });
+    for (TLumo_LinkedFile& file : listing.Linked)
+        file.Entry = newIndex[file.Entry];
     listing.Entries = std::move(kept);
     listing.Names = std::move(names);
 }

@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TSyncElement;
@@ -22,6 +24,20 @@ struct TPairScan {
     QString storageRoot;
     TLumo_ScanListing source;
     TLumo_ScanListing storage;
+    // The first name (relative path) of each group of hard links in the
+    // source, by the group's device and inode: the other names of the group
+    // are made links to its storage copy.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> linkFirst;
+    // What the comparison found of the storage side for the mass-deletion
+    // guard: the entries and files of the pair's own part (not those of a
+    // nested pair's storage folder, nor anything kept), the files the run
+    // would replace and those it would leave empty where they had bytes.
+    struct TStorageShare {
+        qint64 ownEntries = 0;
+        qint64 ownFiles = 0;
+        qint64 replaced = 0;
+        qint64 emptied = 0;
+    } share;
 
     const TLumo_ScanListing& Side(bool storageSide) const { return storageSide ? storage : source; }
     const QString& Root(bool storageSide) const { return storageSide ? storageRoot : sourceRoot; }

@@ -22,20 +22,22 @@ const TSyncFields& SyncFields() {
     using L = TMassDeletionLimits;
     static const F fields{
         {QStringLiteral("LastActive"), F::TStamp{&S::fLastActive, &T::LastActive}},
-        {QStringLiteral("CheckType"), F::TBool{&S::nCheckSizeAndDate, &T::CheckDateAndSize, true}},
-        {QStringLiteral("DelToRecycle"), F::TBool{&S::nDeleteToRecycle, &T::DelToRecycle, true}},
-        {QStringLiteral("AutoMode"), F::TBool{&S::nAutoMode, &T::AutoMode, true}},
-        {QStringLiteral("SkipHiddenSystem"), F::TBool{&S::nSkipHidden, &T::SkipHiddenSystem, true}},
-        {QStringLiteral("SkipBigFiles"), F::TBool{&S::nSkipBigFiles, &T::SkipBigFiles, false}},
-        {QStringLiteral("BigFileSize"), F::TInt{&S::nBigFileSize, &T::BigFileSize, T::kDefaultBigFileSize,
-                                                 T::kMinBigFileSize, T::kMaxBigFileSize}},
+        {QStringLiteral("CheckType"), F::TBool{&S::nCheckSizeAndDate, &T::CheckDateAndSize}},
+        {QStringLiteral("DelToRecycle"), F::TBool{&S::nDeleteToRecycle, &T::DelToRecycle}},
+        {QStringLiteral("AutoMode"), F::TBool{&S::nAutoMode, &T::AutoMode}},
+        {QStringLiteral("SkipHiddenSystem"), F::TBool{&S::nSkipHidden, &T::SkipHiddenSystem}},
+        {QStringLiteral("SkipBigFiles"), F::TBool{&S::nSkipBigFiles, &T::SkipBigFiles}},
+        {QStringLiteral("BigFileSize"),
+         F::TInt{&S::nBigFileSize, &T::BigFileSize, S::kMinBigFileSize, S::kMaxBigFileSize}},
         {QStringLiteral("DiskSourceID"), F::TText{&S::nDiskSourceID, &T::DiskSourceID}},
         {QStringLiteral("DiskStorageID"), F::TText{&S::nDiskStorageID, &T::DiskStorageID}},
         {QStringLiteral("MassDeletePercent"),
-         F::TInt{&S::nMassDeleteShare, &T::MassDeleteShare, L::kDefaultSharePercent, L::kMinSharePercent,
-                 L::kMaxSharePercent, true}},
-        {QStringLiteral("MassDeleteMinimum"), F::TInt{&S::nMassDeleteMinimum, &T::MassDeleteMinimum, L::kDefaultMinimum,
-                                                       L::kMinMinimum, L::kMaxMinimum, true}},
+         F::TInt{&S::nMassDeleteShare, &T::MassDeleteShare, L::kMinSharePercent, L::kMaxSharePercent, true}},
+        {QStringLiteral("KeepMetadata"), F::TBool{&S::nKeepMetadata, &T::KeepMetadata, true}},
+        {QStringLiteral("MassDeleteMinimum"),
+         F::TInt{&S::nMassDeleteMinimum, &T::MassDeleteMinimum, L::kMinMinimum, L::kMaxMinimum, true}},
+        {QStringLiteral("MassReplacePercent"),
+         F::TInt{&S::nMassReplaceShare, &T::MassReplaceShare, L::kMinSharePercent, L::kMaxSharePercent, true}},
     };
     return fields;
 }

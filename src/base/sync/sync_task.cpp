@@ -42,12 +42,15 @@ bool TLumo_Sync::ApplyNewSettings(const TSyncSettings& nSet, bool nSaveAll) {
     fDiskStorageID = nSet.nDiskStorageID;
     fAutoMode = nSet.nAutoMode;
     fSkipHiddenSystem = nSet.nSkipHidden;
+    fKeepMetadata = nSet.nKeepMetadata;
     fDelToRecycle = nSet.nDeleteToRecycle;
     fCheckDateAndSize = nSet.nCheckSizeAndDate;
     fSkipBigFiles = nSet.nSkipBigFiles;
     fBigFileSize = ClampedSyncSetting(&TSyncSettings::nBigFileSize, nSet.nBigFileSize);
     fMassDeletion.SharePercent = ClampedSyncSetting(&TSyncSettings::nMassDeleteShare, nSet.nMassDeleteShare);
     fMassDeletion.Minimum = ClampedSyncSetting(&TSyncSettings::nMassDeleteMinimum, nSet.nMassDeleteMinimum);
+    fMassDeletion.ReplaceSharePercent =
+        ClampedSyncSetting(&TSyncSettings::nMassReplaceShare, nSet.nMassReplaceShare);
 
     QStringList excludes;
     for (const QString& line : nSet.nExcludeList) {
@@ -85,12 +88,14 @@ TSyncSettings TLumo_Sync::GetSettings() const {
     s.nTitle = fTitle;
     s.nAutoMode = fAutoMode;
     s.nSkipHidden = fSkipHiddenSystem;
+    s.nKeepMetadata = fKeepMetadata;
     s.nDeleteToRecycle = fDelToRecycle;
     s.nCheckSizeAndDate = fCheckDateAndSize;
     s.nSkipBigFiles = fSkipBigFiles;
     s.nBigFileSize = fBigFileSize;
     s.nMassDeleteShare = fMassDeletion.SharePercent;
     s.nMassDeleteMinimum = fMassDeletion.Minimum;
+    s.nMassReplaceShare = fMassDeletion.ReplaceSharePercent;
     s.nDiskSourceID = fDiskSourceID;
     s.nDiskStorageID = fDiskStorageID;
     s.nExcludeList = fExcludeList;
@@ -151,8 +156,9 @@ bool TLumo_Sync::PrepareRun(bool) {
 void TLumo_Sync::ResetUnqueued() { SetSyncStatus(TLumo_Operation::fsNone); }
 
 bool TLumo_Sync::RetriesFailedRun(const TBackupTask& run) const {
-    // A run held back by the mass-deletion guard would only be held back again.
+    // A run held back by the mass-deletion guard or the storage check would only be held back again.
     return fAutoMode && fLastError != TLumo_Error::feNone && fLastError != TLumo_Error::feMassDeletion &&
+           fLastError != TLumo_Error::feStorageNotFound && fLastError != TLumo_Error::feStorageNotProven &&
            fErrorAttempts == 1 && !run.OnlyScan() && !run.AbortRequested();
 }
 
@@ -166,6 +172,8 @@ void TLumo_Sync::SetSyncStatus(TLumo_Operation value) {
 
 void TLumo_Sync::UpdateLastActive() {
     fLastActiveString = LastRunText(Lng::lng_Global_LastSync, fLastActive);
+    if (!fResultNotes.isEmpty())
+        fLastActiveString += QStringLiteral("  |  ") + fResultNotes;
     fLastErrorString = ErrorText(LngText(Lng::lng_Global_LastSyncWithError), fLastError);
     if (fLastError != TLumo_Error::feNone && !fLastErrorDetail.isEmpty())
         fLastErrorString += QLatin1Char(' ') + fLastErrorDetail;

@@ -38,7 +38,7 @@ private:
 // The settings a run works with, kept by the task object and copied whole
 // into each run, which must not see the profile change while it works.
 struct TSyncRunSettings {
-    static constexpr int kDefaultBigFileSize = 2000;
+    static constexpr int kDefaultBigFileSize = TSyncSettings::kDefaultBigFileSize;
 
     QString fDiskSourceID;
     int fBigFileSize = kDefaultBigFileSize;
@@ -51,6 +51,7 @@ struct TSyncRunSettings {
     QStringList fExcludeList;
     bool fSkipBigFiles = false;
     bool fSkipHiddenSystem = false;
+    bool fKeepMetadata = true;
     TMassDeletionLimits fMassDeletion;
 };
 
@@ -63,16 +64,19 @@ struct TSyncStatistics {
     qint64 fResultToDeleteFiles = 0;
     qint64 fResultToDeleteFilesSize = 0;
     QString fResultText;
+    // What the run's storages could not hold (owners, modes, attributes,
+    // ACLs), once per kind; the last-run line carries it.
+    QString fResultNotes;
 };
 
 // The task object of a folder synchronization profile: its settings, its state
 // and the statistics of its last analysis. It creates its profile, which owns it.
 class TLumo_Sync final : public ITaskObject, private TSyncRunSettings, private TSyncStatistics {
 public:
-    static constexpr int kMaxTitleLength = 90;
-    static constexpr int kMinBigFileSize = 10;
-    static constexpr int kMaxBigFileSize = 10240;
-    static constexpr int kDefaultBigFileSize = TSyncRunSettings::kDefaultBigFileSize;
+    static constexpr int kMaxTitleLength = TSyncSettings::kMaxTitleLength;
+    static constexpr int kMinBigFileSize = TSyncSettings::kMinBigFileSize;
+    static constexpr int kMaxBigFileSize = TSyncSettings::kMaxBigFileSize;
+    static constexpr int kDefaultBigFileSize = TSyncSettings::kDefaultBigFileSize;
 
     // Makes the task object with the given UID (a new "SNK" UID when empty),
     // creates its profile in the context's list and returns the task object.
@@ -140,10 +144,13 @@ public:
     quint8 Progress() const override { return fProgress; }
     quint8 ProgressFull() const override { return fProgressFull; }
     const QString& ResultText() const { return fResultText; }
+    const QString& ResultNotes() const { return fResultNotes; }
     bool SkipBigFiles() const { return fSkipBigFiles; }
     bool SkipHiddenSystem() const { return fSkipHiddenSystem; }
+    bool KeepMetadata() const { return fKeepMetadata; }
     int MassDeleteShare() const { return fMassDeletion.SharePercent; }
     int MassDeleteMinimum() const { return fMassDeletion.Minimum; }
+    int MassReplaceShare() const { return fMassDeletion.ReplaceSharePercent; }
     const QString& SyncStatusText() const { return fSyncStatusText; }
     TLumo_BackupProfile* Profile() const { return fLumoBackup; }
     qint64 ResultAllNewCopied() const { return fResultAllNewCopied; }

@@ -4,6 +4,7 @@
 #include "profiles/engine_events.h"
 #include "profiles/engine_questions.h"
 #include "profiles/engine_services.h"
+#include "profiles/storage_marker.h"
 #include "profiles/task_queue.h"
 #include "settings/save_settings.h"
 #include "sync/sync_task.h"
@@ -13,6 +14,7 @@
 #include "util/mega_scan.h"
 #include "util/native_path.h"
 #include "util/path_delim.h"
+#include "util/path_rule.h"
 #include "util/trash.h"
 
 #include "lang/language.h"
@@ -44,6 +46,10 @@ TSyncThread::TSyncThread(TLumo_Sync& task, bool onlyScan, TDeletionConsent conse
       fOnlyScan(onlyScan), fConsent(consent), fMegaScan(std::make_unique<TLumo_MegaScan>()),
       fStorageScan(std::make_unique<TLumo_MegaScan>()) {
     static_cast<TSyncRunSettings&>(fSyncThread) = static_cast<const TSyncRunSettings&>(task);
+    // A folder's marker belongs to the folder, not to its content: neither
+    // copied from a source that is another backup's storage nor deleted.
+    fMegaScan->RootMarkerPrefix = QLatin1String(kStorageMarkerName);
+    fStorageScan->RootMarkerPrefix = QLatin1String(kStorageMarkerName);
 }
 
 TSyncThread::~TSyncThread() = default;
@@ -143,9 +149,22 @@ bool TSyncThread::RootsOverlapAnywhere() {
     return true;
 }
 
+bool TSyncThread::StorageAdmitted() {
+    QList<TStorageFolder> folders;
+    for (const TSyncElement& pair : fSyncThread.fElementList)
+        folders.push_back({pair.StorageFolder(), pair.fRealStorage});
+    if (StorageGate().Admit(folders, fOnlyScan, fAbortIt, fSyncThread.fLastError, fProblems))
+        return true;
+    // Nothing is listed, made or changed, and no last run is recorded.
+    for (TSyncElement& pair : fSyncThread.fElementList)
+        pair.fSkipIt = true;
+    fHeldBack = true;
+    return false;
+}
+
 void TSyncThread::ScanPairs(const TSyncExclusions& exclusions) {
     TSyncRunState& task = fSyncThread;
-    if (RootsOverlapAnywhere())
+    if (RootsOverlapAnywhere() || !StorageAdmitted())
         return;
     std::set<QString> present, missing;
     // Each volume is asked at most once per run.
@@ -165,9 +184,12 @@ void TSyncThread::ScanPairs(const TSyncExclusions& exclusions) {
         if (Aborted())
             break;
         TLumo_Error error = TLumo_Error::feNone;
-        if (pair.fRealSource.isEmpty() || pair.fRealStorage.isEmpty()) {
+        // A folder that breaks the path rule (a settings file edited by hand)
+        // is never scanned: the system would cut or read its name otherwise.
+        if (PathFault(pair.fRealSource) != TPathFault::pfNone || PathFault(pair.fRealStorage) != TPathFault::pfNone) {
             error = TLumo_Error::feSourceElements;
-            fProblems << QStringLiteral("\"%1\" -> \"%2\"").arg(pair.SourceFolder(), pair.StorageFolder());
+            fProblems << QStringLiteral("\"%1\" -> \"%2\"")
+                             .arg(VisiblePath(pair.SourceFolder()), VisiblePath(pair.StorageFolder()));
         } else {
             ++ordinal;
             if (!driveReady(pair.fRealSource) || !driveReady(pair.fRealStorage)) {
@@ -258,7 +280,8 @@ void TSyncThread::Compare() {
             emit fContext.Events().resultUpdateBegun(fTask.UID());
     });
     KeepNestedStorages(task.fElementList, fKeptStorage);
-    CompareScans(fScans, fKeptSource, fKeptStorage, task.fCheckDateAndSize, fAbortIt, fSourceList, fStorageList);
+    CompareScans(fScans, fKeptSource, fKeptStorage, task.fCheckDateAndSize, fAbortIt, fSourceList, fStorageList,
+                 task.fKeepMetadata);
 
     qint64 deleteCount = 0, deleteSize = 0;
     if (!Aborted()) {
@@ -276,7 +299,8 @@ void TSyncThread::Compare() {
 
     qint64 newCount = 0, newSize = 0, modifiedCount = 0, modifiedSize = 0;
     for (const TRunEntry& entry : fSourceList) {
-        const qint64 size = fScans[entry.Scan].source.Entries[entry.Entry].Size;
+        // A change of metadata alone copies no content.
+        const qint64 size = entry.MetaOnly ? 0 : fScans[entry.Scan].source.Entries[entry.Entry].Size;
         if (entry.Status() == TLumo_FileStatus::flsModified) {
             ++modifiedCount;
             modifiedSize += size;
@@ -304,15 +328,27 @@ void TSyncThread::Compare() {
 void TSyncThread::GuardMassDeletion() {
     // Every storage entry still listed here is one the run would delete;
     // the deletions were recorded in scan order, as entries name their scan.
+    // Each pair is judged on its own part of its storage folder, which the
+    // comparison counted along with the replacements.
     for (const TRunEntry& entry : fStorageList)
         ++fPairDeletions[entry.Scan].ToDelete;
-    const std::vector<TPairDeletions> held = PairsHeldBack(fPairDeletions, fSyncThread.fMassDeletion);
+    if (fListings)
+        for (std::size_t s = 0; s < fListings->size() && s < fPairDeletions.size(); ++s) {
+            const TPairScan::TStorageShare& share = (*fListings)[s].share;
+            TPairDeletions& pair = fPairDeletions[s];
+            pair.StorageEntries = share.ownEntries;
+            pair.StorageFiles = share.ownFiles;
+            pair.ToReplace = share.replaced;
+            pair.ToEmpty = share.emptied;
+        }
+    const TMassDeletionLimits& limits = fSyncThread.fMassDeletion;
+    const std::vector<TPairDeletions> held = PairsHeldBack(fPairDeletions, limits);
     if (held.empty() || (!fOnlyScan && fConsent == TDeletionConsent::dcGiven))
         return;
     // The texts come from the language tables, which the main thread may switch.
     QString pairs, detail, analysis, question, notice;
     RunOnMainThread([&] {
-        pairs = MassDeletionText(held);
+        pairs = MassDeletionText(held, limits);
         detail = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionDetail), QLatin1StringView("%s"), pairs);
         analysis = FillPlaceholder(LngText(Lng::lng_Global_MassDeletionAnalysis), QLatin1StringView("%s"), pairs);
         // One pass each, so a title holding "%s" does not take the pairs' text.
@@ -322,7 +358,11 @@ void TSyncThread::GuardMassDeletion() {
                                   {fTask.Title(), pairs});
     });
     if (fOnlyScan) {
+        // What a run would do is the analysis's finding: the run would be
+        // held back, which the analysis reports as its error (the tool's
+        // status 1), though it changed nothing either way.
         fSyncThread.fResultText += QStringLiteral("  |  ") + analysis;
+        fSyncThread.fLastError = TLumo_Error::feMassDeletion;
         return;
     }
     bool asked = false, confirmed = false;
@@ -364,6 +404,50 @@ void TSyncThread::NumberAndListEntries() {
     rows.insert(rows.end(), fSourceList.begin(), fSourceList.end());
     rows.insert(rows.end(), fStorageList.begin(), fStorageList.end());
     fBatch->AddResults(fListings, std::move(rows));
+    RecordChanges();
+}
+
+void TSyncThread::RecordChanges() {
+    TRunTally& tally = Tally();
+    const std::size_t total = fSourceList.size() + fStorageList.size();
+    const std::size_t kept = std::min<std::size_t>(total, TRunTally::kChangesKept);
+    tally.Changes.reserve(kept);
+    // Entries are numbered source side first, as they were listed: change i is entry Id i + 1.
+    for (const TRunList* list : {&fSourceList, &fStorageList})
+        for (const TRunEntry& entry : *list) {
+            if (tally.Changes.size() >= kept)
+                break;
+            TRunChange change;
+            change.Kind = entry.StorageSide                                ? TChangeKind::ckDelete
+                          : entry.Status() == TLumo_FileStatus::flsModified ? TChangeKind::ckModified
+                                                                             : TChangeKind::ckNew;
+            const std::string path = PathToNative(FullPathOf(entry));
+            change.Path = QByteArray(path.data(), static_cast<qsizetype>(path.size()));
+            tally.Changes.push_back(std::move(change));
+        }
+    tally.ChangesNotKept = static_cast<qint64>(total - kept);
+}
+
+void TSyncThread::SettleChanges() {
+    TRunTally& tally = Tally();
+    // An analysis, or a run held back, changed nothing: every entry stays planned.
+    if (fOnlyScan || fHeldBack)
+        return;
+    for (TRunChange& change : tally.Changes)
+        change.Outcome = TChangeOutcome::coDone;
+    // What is still listed was not done: it failed, or the stop came first.
+    for (const TRunList* list : {&fSourceList, &fStorageList})
+        for (const TRunEntry& entry : *list) {
+            if (entry.Done)
+                continue;
+            if (entry.Error) {
+                ++tally.LeftOutFiles;
+                const TPairScan& scan = (*fListings)[entry.Scan];
+                tally.LeftOutBytes += (entry.StorageSide ? scan.storage : scan.source).Entries[entry.Entry].Size;
+            }
+            if (entry.Id >= 1 && entry.Id <= tally.Changes.size())
+                tally.Changes[entry.Id - 1].Outcome = entry.Error ? TChangeOutcome::coFailed : TChangeOutcome::coPlanned;
+        }
 }
 
 QString TSyncThread::FullPathOf(const TRunEntry& entry) const {
@@ -381,9 +465,20 @@ void TSyncThread::CountCopied(qint64 bytesInFile) {
     Meter().SetPart({fFilesCopied, fFilesToCopy, task.fResultAllNewCopied + bytesInFile, task.fResultAllNewFilesSize});
 }
 
-void TSyncThread::DropDone(TRunEntry& entry) {
+void TSyncThread::DropDone(TRunEntry& entry, bool changed) {
     fBatch->RemoveRow(entry);
     entry.Done = true;
+    if (!changed)
+        return;
+    TRunTally& tally = Tally();
+    const TPairScan& scan = (*fListings)[entry.Scan];
+    if (entry.StorageSide) {
+        ++tally.DeletedFiles;
+        tally.DeletedBytes += scan.storage.Entries[entry.Entry].Size;
+    } else {
+        ++tally.CopiedFiles;
+        tally.CopiedBytes += scan.source.Entries[entry.Entry].Size;
+    }
 }
 
 void TSyncThread::CopyPhase() {
@@ -401,7 +496,7 @@ void TSyncThread::CopyPhase() {
     // wrote, which only the worker does.
     std::optional<TCopyPool> pool;
     if (!fRecordWritten)
-        pool.emplace(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), fAbortIt);
+        pool.emplace(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), fAbortIt, fSyncThread.fKeepMetadata);
     for (std::size_t i = 0; i < fSourceList.size(); ++i) {
         if (Aborted())
             break;
@@ -411,7 +506,10 @@ void TSyncThread::CopyPhase() {
         const TLumo_ListedEntry& listed = (*fListings)[entry.Scan].source.Entries[entry.Entry];
         if (listed.IsFolder())
             CopyFolderEntry(entry);
-        else if (pool && listed.Size <= kCopyBlockSize)
+        else if (entry.MetaOnly)
+            CopyMetadataEntry(entry);
+        // Names of hard links stay on this thread, which links them to their group's first copy.
+        else if (pool && listed.Size <= kCopyBlockSize && !listed.SeveralLinks())
             QueueFileEntry(*pool, i);
         else
             CopyFileEntry(entry);
@@ -422,9 +520,15 @@ void TSyncThread::CopyPhase() {
         TakeFinishedCopies(pool->Finish());
     pool.reset();
     fTargetFolder.reset();
+    FinishFolders();
     fStorageRoot = os::HeldFolder();
     fTargetPlace = {};
     fRootScan = UINT32_MAX;
+    if (!fMetadataNotes.empty()) {
+        QStringList notes;
+        RunOnMainThread([&] { notes = fMetadataNotes.Texts(); });
+        fSyncThread.fResultNotes = notes.join(QStringLiteral("  |  "));
+    }
     if (Aborted())
         return;
     // What is left failed: it stays listed with its error.
@@ -454,12 +558,24 @@ bool TSyncThread::EnterTargetFolder(TRunEntry& entry) {
     const std::string below = listing.FolderPath(folder);
     // Source folders come before their content, so the folder was made by
     // its own entry; it is made here only when that failed or was left out.
-    auto held = std::make_shared<os::HeldFolder>();
+    struct THolder {
+        os::HeldFolder folder;
+        std::optional<os::OwnerWriteAccess> access;
+    };
+    auto holder = std::make_shared<THolder>();
+    std::shared_ptr<os::HeldFolder> held(holder, &holder->folder);
     if (!os::OpenFolderBelow(fStorageRoot, below, *held) && !os::MakeFoldersBelow(root, below, held.get())) {
         NoteCopyProblem(PathFromNative(held->path()) + QStringLiteral(": ") + QString::fromStdString(held->errorText()));
         entry.Error = true;
         fBatch->RefreshRow(entry);
         return false;
+    }
+    // A storage folder that keeps its source's read-only mode is writable
+    // while copies go into it (the last one gives the mode back).
+    if (fSyncThread.fKeepMetadata) {
+        std::string path = held->path();
+        path.pop_back();
+        holder->access.emplace(path);
     }
     fTargetFolder = std::move(held);
     fTargetPlace = {entry.Scan, folder};
@@ -493,6 +609,8 @@ void TSyncThread::CopyFolderEntry(TRunEntry& entry) {
         fBatch->RefreshRow(entry);
         return;
     }
+    if (made == os::FolderMade::Made || entry.MetaOnly)
+        fFoldersToFinish.push_back(entry);
     if (made == os::FolderMade::Made) {
         const os::PathStatus source = os::StatusOf(fSourceFolder + name);
         if (source.kind != os::PathKind::Folder ||
@@ -520,14 +638,19 @@ void TSyncThread::CopyFileEntry(TRunEntry& entry) {
     fBatch->RefreshRow(entry);
 
     QString why;
-    const TCopyOutcome outcome = CopyFileInto(
-        *fTargetFolder, fSourceFolder + name, name, listed.Size, fAbortIt,
-        [this, &listed](quint8 percent) {
-            fProgress = percent;
-            PublishProgress();
-            CountCopied(listed.Size * percent / 100);
-        },
-        fRecordWritten ? &fWritten : nullptr, &why);
+    fNotHeld = 0;
+    const bool linked = listed.SeveralLinks() && LinkFileEntry(entry, name);
+    const TCopyOutcome outcome =
+        linked ? TCopyOutcome::Copied
+               : CopyFileInto(
+                     *fTargetFolder, fSourceFolder + name, name, listed.Size, fAbortIt,
+                     [this, &listed](quint8 percent) {
+                         fProgress = percent;
+                         PublishProgress();
+                         CountCopied(listed.Size * percent / 100);
+                     },
+                     fRecordWritten ? &fWritten : nullptr, &why, MetadataOptions());
+    fMetadataNotes.Add(fNotHeld, (*fListings)[entry.Scan].storageRoot);
     if (!why.isEmpty())
         NoteCopyProblem(why);
     fProgress = 0;
@@ -535,7 +658,8 @@ void TSyncThread::CopyFileEntry(TRunEntry& entry) {
     entry.Error = outcome != TCopyOutcome::Copied;
     entry.SetStatus(kept);
 
-    AddCopied(listed.Size);
+    // A link copies no content.
+    AddCopied(linked ? 0 : listed.Size);
     if (entry.Error)
         fBatch->RefreshRow(entry);
     else {
@@ -543,6 +667,92 @@ void TSyncThread::CopyFileEntry(TRunEntry& entry) {
         DropDone(entry);
     }
     fNowEntry = nullptr;
+}
+
+TCopyMetadata TSyncThread::MetadataOptions() { return {fSyncThread.fKeepMetadata, &fNotHeld}; }
+
+bool TSyncThread::LinkFileEntry(const TRunEntry& entry, const std::string& name) {
+    const TPairScan& scan = (*fListings)[entry.Scan];
+    const os::PathStatus source = os::StatusOf(fSourceFolder + name);
+    if (source.kind != os::PathKind::File || source.links < 2)
+        return false;
+    const auto first = scan.linkFirst.find({source.device, source.inode});
+    const std::string own = scan.source.FolderPath(scan.source.Entries[entry.Entry].Folder) + name;
+    if (first == scan.linkFirst.end() || first->second == own)
+        return false;
+    // The group's first name was copied before this one (listing order) or
+    // was already there; its storage copy is linked only when its size and
+    // time show the same content as the source's.
+    const std::string& path = first->second;
+    const std::size_t slash = path.rfind('/');
+    os::HeldFolder folder;
+    if (!os::OpenFolderBelow(fStorageRoot, slash == std::string::npos ? std::string() : path.substr(0, slash + 1),
+                             folder))
+        return false;
+    const os::CopyReport report =
+        os::LinkIntoFolder(folder, path.substr(slash + 1), source.size, source.modifiedNs, *fTargetFolder, name,
+                           kSyncTempPrefix);
+    if (report.result != os::CopyResult::Ok)
+        return false;
+    if (fRecordWritten)
+        fWritten.Add(report.device, report.inode);
+    return true;
+}
+
+void TSyncThread::CopyMetadataEntry(TRunEntry& entry) {
+    const TLumo_ScanListing& listing = (*fListings)[entry.Scan].source;
+    const std::string name(listing.NameOf(listing.Entries[entry.Entry]));
+    fNowEntry = &entry;
+    QString why;
+    fNotHeld = 0;
+    entry.Error = !CopyMetadataInto(*fTargetFolder, fSourceFolder + name, name, MetadataOptions(), &why);
+    fMetadataNotes.Add(fNotHeld, (*fListings)[entry.Scan].storageRoot);
+    if (!why.isEmpty())
+        NoteCopyProblem(why);
+    AddCopied(0);
+    if (entry.Error) {
+        fBatch->RefreshRow(entry);
+    } else {
+        if (fRecordWritten)
+            fWritten.Add(PathFromNative(fTargetFolder->path() + name));
+        entry.SetStatus(TLumo_FileStatus::flsOk);
+        DropDone(entry);
+    }
+    fNowEntry = nullptr;
+}
+
+void TSyncThread::FinishFolders() {
+    std::uint32_t rootScan = UINT32_MAX;
+    os::HeldFolder root;
+    for (auto it = fFoldersToFinish.rbegin(); it != fFoldersToFinish.rend(); ++it) {
+        if (Aborted())
+            break;
+        const TPairScan& scan = (*fListings)[it->Scan];
+        const TLumo_ScanListing& listing = scan.source;
+        if (rootScan != it->Scan) {
+            root = os::HeldFolder(PathToNative(scan.storageRoot));
+            rootScan = it->Scan;
+        }
+        const TLumo_ListedEntry& listed = listing.Entries[it->Entry];
+        const std::string below = listing.FolderPath(listed.Folder);
+        const std::string name(listing.NameOf(listed));
+        const std::string source = PathToNative(scan.sourceRoot) + below + name;
+        os::HeldFolder parent;
+        QString why;
+        fNotHeld = 0;
+        bool done = os::OpenFolderBelow(root, below, parent) &&
+                    CopyMetadataInto(parent, source, name, MetadataOptions(), &why);
+        fMetadataNotes.Add(fNotHeld, scan.storageRoot);
+        // The content written into the folder changed its times.
+        const os::PathStatus status = os::StatusOf(source);
+        done = done && status.kind == os::PathKind::Folder &&
+               os::SetTimesIn(parent, name, status.accessedNs, status.modifiedNs);
+        if (!done) {
+            NoteCopyProblem(why.isEmpty() ? PathFromNative(parent.path() + name) : why);
+            fSyncThread.fLastError = TLumo_Error::feCopy;
+        }
+    }
+    fFoldersToFinish.clear();
 }
 
 void TSyncThread::AddCopied(qint64 size) {
@@ -568,6 +778,7 @@ void TSyncThread::TakeFinishedCopies(std::vector<TCopyPool::TDone> done) {
         if (copy.outcome == TCopyOutcome::Stopped)
             continue;
         TRunEntry& entry = fSourceList[copy.index];
+        fMetadataNotes.Add(copy.notHeld, (*fListings)[entry.Scan].storageRoot);
         if (!copy.why.isEmpty())
             NoteCopyProblem(copy.why);
         entry.Error = copy.outcome != TCopyOutcome::Copied;
@@ -588,7 +799,7 @@ void TSyncThread::DeletionPhase() {
     if (!fWritten.empty()) {
         for (TRunEntry& entry : fStorageList)
             if (fWritten.Contains(FullPathOf(entry)))
-                DropDone(entry);
+                DropDone(entry, false);
         std::erase_if(fStorageList, [](const TRunEntry& entry) { return entry.Done; });
     }
     if (fSyncThread.fDelToRecycle)
@@ -659,6 +870,7 @@ void TSyncThread::EndOfRun() {
             fTask.fLastError = error;
         });
     } else if (!fOnlyScan && !fHeldBack) {
+        StorageGate().MarkAfterRun(fProblems);
         RunOnMainThread([this] {
             fTask.fLastActive = Now();
             fContext.Saver().AddNewTask(TSaveSetType::stProfile, fTask.UID());
@@ -666,6 +878,8 @@ void TSyncThread::EndOfRun() {
     }
     if (!fProblems.isEmpty())
         RunOnMainThread([this, detail = fProblems.join(QStringLiteral("; "))] { fTask.fLastErrorDetail = detail; });
+    if (fListings)
+        SettleChanges();
     // Only the findings go: AbortTask may still reach the scanner during the
     // after-scripts, so the scanner itself lives as long as this worker.
     fMegaScan->CleanResult();

@@ -7,6 +7,7 @@
 #include "sync/sync_analysis.h"
 #include "sync/sync_copy.h"
 #include "sync/sync_copy_pool.h"
+#include "sync/sync_metadata_notes.h"
 #include "sync/sync_run_state.h"
 
 #include <atomic>
@@ -44,6 +45,9 @@ private:
     void ResolvePairs();
     void ScanPairs(const TSyncExclusions& exclusions);
     bool RootsOverlapAnywhere();
+    // The storage folders are the backup's own (or new): false, every pair
+    // skipped, when one is not.
+    bool StorageAdmitted();
     void ScanPair(TPairScan& scan, const TSyncExclusions& exclusions);
     void TakeScanFindings(const TLumo_ScanListing& listing, const QString& otherRoot, bool storageSide);
     void Compare();
@@ -58,6 +62,15 @@ private:
     bool EnterTargetFolder(TRunEntry& entry);
     void CopyFolderEntry(TRunEntry& entry);
     void CopyFileEntry(TRunEntry& entry);
+    // A name of a group of hard links whose group's storage file exists is
+    // made a link to it; false when it must be copied instead.
+    bool LinkFileEntry(const TRunEntry& entry, const std::string& name);
+    // Gives an entry equal in content the source's metadata.
+    void CopyMetadataEntry(TRunEntry& entry);
+    // Folders take their metadata and times once their content is written,
+    // deepest first, so that a read-only one was still writable for it.
+    void FinishFolders();
+    TCopyMetadata MetadataOptions();
     // Hands a small file to the copy pool.
     void QueueFileEntry(TCopyPool& pool, std::size_t index);
     // Takes over the pool's finished copies: rows, errors and statistics.
@@ -72,8 +85,14 @@ private:
     void EndOfRun();
     void EndRoutine();
     bool Aborted() const { return fAbortIt.load(std::memory_order_relaxed); }
-    // Takes a done entry's row out of the result list and marks it done.
-    void DropDone(TRunEntry& entry);
+    // Takes a done entry's row out of the result list and marks it done;
+    // counted as copied or deleted unless the run did nothing to it.
+    void DropDone(TRunEntry& entry, bool changed = true);
+    // The history's view of the run: the first entries the analysis found
+    // (kind and full path), then at the end what became of them and what
+    // the run left out.
+    void RecordChanges();
+    void SettleChanges();
     // Keeps the cause of a failed copy for the run's error text; after the
     // first few the rest are left to the rows, which stay listed with their error.
     void NoteCopyProblem(const QString& why);
@@ -96,7 +115,8 @@ private:
     // Each scanned pair's storage entries, then what the analysis would delete
     // of them; in scan order, as TRunEntry::Scan counts.
     std::vector<TPairDeletions> fPairDeletions;
-    // The guard stopped the run: nothing is changed and no last run is recorded.
+    // The mass-deletion guard or the storage check stopped the run: nothing
+    // is changed and no last run is recorded.
     bool fHeldBack = false;
     const TRunEntry* fNowEntry = nullptr;
     // The scanners of the two sides of a pair, which are listed at the same time.
@@ -125,6 +145,10 @@ private:
     std::string fSourceFolder; // the source folder of fTargetPlace, native, ending with the separator
     std::uint32_t fRootScan = UINT32_MAX;
     os::HeldFolder fStorageRoot;
+    // The folders made or changed by the copy phase, for FinishFolders.
+    std::vector<TRunEntry> fFoldersToFinish;
+    unsigned fNotHeld = 0; // kMeta* bits of the entry being copied
+    TMetadataNotes fMetadataNotes;
     qsizetype fCopyProblems = 0;
     qint64 fFilesToCopy = 0;
     qint64 fFilesCopied = 0;

@@ -11,8 +11,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <unordered_map>
 
 namespace {
 
@@ -41,6 +43,40 @@ TLumo_SearchElement TLumo_SearchElement::SingleFileRoot(const QString& path, qin
     element.Size = size;
     return element;
 }
+
+namespace {
+
+// The seconds of a time since 1970, within what 32 bits hold.
+std::uint32_t SecondsOf(std::int64_t ns) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(ns / 1000000000, 0, UINT32_MAX));
+}
+
+// Numbers the owner, group and mode triples of a listing as they are met:
+// consecutive entries mostly share theirs, which then costs one comparison.
+class TOwnershipTable {
+public:
+    std::uint32_t IndexOf(const os::Ownership& ownership, TLumo_ScanListing& listing) {
+        if (listing.Ownerships[fLast] == ownership)
+            return fLast;
+        const std::uint64_t key = (static_cast<std::uint64_t>(ownership.uid) << 32) | ownership.gid;
+        auto [it, added] = fIndex.try_emplace({key, ownership.mode}, static_cast<std::uint32_t>(listing.Ownerships.size()));
+        if (added)
+            listing.Ownerships.push_back(ownership);
+        fLast = it->second;
+        return fLast;
+    }
+
+private:
+    struct TKeyHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint32_t>& key) const {
+            return std::hash<std::uint64_t>()(key.first * 0x9E3779B97F4A7C15ULL ^ key.second);
+        }
+    };
+    std::unordered_map<std::pair<std::uint64_t, std::uint32_t>, std::uint32_t, TKeyHash> fIndex;
+    std::uint32_t fLast = 0;
+};
+
+} // namespace
 
 // One GetFilesSize call: the compiled exclusions and the entry counter.
 class TLumo_MegaScan::TWalk {
@@ -113,7 +149,9 @@ public:
         };
         const std::string nativeRoot = PathToNative(root);
         const std::string leftoverPrefix = PathToNative(fScan.LeftoverPrefix);
+        const std::string markerPrefix = PathToNative(fScan.RootMarkerPrefix);
         listing.Folders.push_back({});
+        TOwnershipTable ownerships;
         // Folders are numbered as they are found and listed in that order, so
         // the ones still to list are the numbers not reached yet; the path of
         // each is made from the listing when its turn comes, not kept waiting.
@@ -144,6 +182,9 @@ public:
                     listing.Leftovers << full() + PathFromNative(entry.name);
                     return true;
                 }
+                if (folder.id == 0 && !isFolder && !markerPrefix.empty() &&
+                    entry.name.compare(0, markerPrefix.size(), markerPrefix) == 0)
+                    return true;
                 if (fSkipHidden && (entry.attributes & (os::kAttrHidden | os::kAttrSystem)) != 0)
                     return true;
                 if (fSkipSize != 0 && !isFolder && entry.size > fSkipSize)
@@ -165,6 +206,12 @@ public:
                     added.Flags |= TLumo_ListedEntry::kTimesKnown;
                     added.ModifiedNs = entry.modifiedNs;
                     added.CreatedNs = entry.createdNs;
+                    added.OwnershipIndex = ownerships.IndexOf({entry.mode, entry.uid, entry.gid}, listing);
+                    added.ChangedSec = SecondsOf(entry.changedNs);
+                    if (entry.links > 1 && !isFolder && entry.kind == os::EntryKind::File) {
+                        added.Flags |= TLumo_ListedEntry::kSeveralLinks;
+                        listing.Linked.push_back({index, entry.device, entry.inode});
+                    }
                 }
                 if (isFolder) {
                     added.Flags |= TLumo_ListedEntry::kIsFolder;
@@ -283,6 +330,7 @@ void TLumo_MegaScan::GetFilesSize(const QStringList& FilesList, const QStringLis
 void TLumo_MegaScan::ListTree(const QString& root, const QStringList& ExtMasks, const QStringList& ExtFolder,
                               qint64 SkipSize, bool SkipHidden, TLumo_ScanListing& listing) {
     listing.Clear();
+    listing.Ownerships.assign(1, os::Ownership{});
     if (Stopped() || root.trimmed().isEmpty()) {
         listing.Folders.push_back({});
         return;

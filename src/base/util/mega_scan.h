@@ -110,6 +110,9 @@ public:
     std::atomic<bool> AbortIt{false};
     // Names with this beginning are a program's own temporary files; empty: none.
     QString LeftoverPrefix;
+    // Files at the top of a walked root whose names begin with this are left
+    // out of ListTree's listing (a storage folder's marker); empty: none.
+    QString RootMarkerPrefix;
     // Entries left out by their path relative to the walked root, whatever
     // else the exclusions say; a left-out folder is not walked.
     TExactEntries ExactExcluded;

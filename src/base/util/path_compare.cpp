@@ -2,7 +2,7 @@
 
 #include "os/path_compare.h"
 #include "util/native_path.h"
-#include "util/string_lists.h"
+#include "util/path_rule.h"
 
 bool SamePath(const QString& a, const QString& b) { return os::SamePath(PathToNative(a), PathToNative(b)); }
 
@@ -10,14 +10,8 @@ bool PathStartsWith(const QString& path, const QString& prefix) {
     return os::PathStartsWith(PathToNative(path), PathToNative(prefix));
 }
 
-bool FoldersOverlap(const QString& a, const QString& b) {
-    const QString x = IncludeBackslash(a);
-    const QString y = IncludeBackslash(b);
-    return PathStartsWith(x, y) || PathStartsWith(y, x);
-}
+bool FoldersOverlap(const QString& a, const QString& b) { return PlacesOverlap(TFolderPlace(a), TFolderPlace(b)); }
 
 bool FolderInside(const QString& inner, const QString& outer) {
-    const QString x = IncludeBackslash(inner);
-    const QString y = IncludeBackslash(outer);
-    return !SamePath(x, y) && PathStartsWith(x, y);
+    return PlaceInside(TFolderPlace(inner), TFolderPlace(outer));
 }

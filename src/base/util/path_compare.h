@@ -14,8 +14,9 @@ bool SamePath(const QString& a, const QString& b);
 bool PathStartsWith(const QString& path, const QString& prefix);
 
 // Folder a is folder b, or lies inside it, or b inside a; both are compared
-// with their trailing separator, so "/data" and "/database" do not meet.
+// with their trailing separator, so "/data" and "/database" do not meet, after
+// "." and ".." are resolved and through their real locations (util/path_rule.h).
 bool FoldersOverlap(const QString& a, const QString& b);
 
-// Folder inner lies strictly inside folder outer (not the same folder).
+// Folder inner lies strictly inside folder outer (not the same folder), judged as above.
 bool FolderInside(const QString& inner, const QString& outer);

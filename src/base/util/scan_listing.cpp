@@ -35,10 +35,18 @@ std::uint32_t TLumo_ScanListing::FolderOfEntry(std::uint32_t entry) const {
     return static_cast<std::uint32_t>(it - Folders.begin());
 }
 
+const TLumo_LinkedFile* TLumo_ScanListing::LinkedOf(std::uint32_t entry) const {
+    const auto it = std::lower_bound(Linked.begin(), Linked.end(), entry,
+                                     [](const TLumo_LinkedFile& f, std::uint32_t e) { return f.Entry < e; });
+    return it != Linked.end() && it->Entry == entry ? &*it : nullptr;
+}
+
 void TLumo_ScanListing::Clear() {
     std::vector<TLumo_ListedFolder>().swap(Folders);
     std::vector<TLumo_ListedEntry>().swap(Entries);
     std::string().swap(Names);
+    std::vector<os::Ownership>().swap(Ownerships);
+    std::vector<TLumo_LinkedFile>().swap(Linked);
     FullSize = 0;
     Failures.clear();
     Leftovers.clear();

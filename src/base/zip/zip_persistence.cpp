@@ -30,10 +30,19 @@ void WriteVersionType(IniDocument& ini, const QString& section, const QString& k
 void ReadPassword(const IniDocument& ini, const QString& section, const QString&, TZip_Settings& s) {
     s.nPassword = ReadStoredPassword(ini, section);
     s.nPasswordModified = false;
+    s.nPasswordInKeyring = ReadPasswordMark(ini, section);
 }
 
 void WritePassword(IniDocument& ini, const QString& section, const QString&, const TLumo_Zip& zip) {
-    WriteStoredPassword(ini, section, zip.Password());
+    WriteArchivePassword(ini, section, zip.Password(), zip.PasswordPlace());
+}
+
+void ReadEncryption(const IniDocument& ini, const QString& section, const QString& key, TZip_Settings& s) {
+    s.nEncryptionMethod = ReadEncryptionMethod(ini, section, key);
+}
+
+void WriteEncryption(IniDocument& ini, const QString& section, const QString& key, const TLumo_Zip& zip) {
+    WriteEncryptionMethod(ini, section, key, zip.EncryptionMethod());
 }
 
 // The keys of uid + "_st", in the order they are written.
@@ -45,18 +54,18 @@ const TZipFields& ZipFields() {
         {QStringLiteral("LastActive"), F::TStamp{&S::nLastActive, &T::LastActive}},
         {QStringLiteral("Filename"), F::TText{&S::nFilename, &T::Filename}},
         {QStringLiteral("Folder"), F::TText{&S::nFolder, &T::Folder}},
-        {QStringLiteral("Compression"), F::TInt{&S::nCompression, &T::Compression, T::kDefaultCompression, 0, 9}},
+        {QStringLiteral("Compression"), F::TInt{&S::nCompression, &T::Compression, S::kMinCompression, S::kMaxCompression}},
         {QStringLiteral("Password"), F::TCustom{&ReadPassword, &WritePassword}},
-        {QStringLiteral("SpanningEnabled"), F::TBool{&S::nSpanEn, &T::SpanningEnabled, false}},
-        {QStringLiteral("SpanningSizeValue"), F::TInt{&S::nSpanValue, &T::SpanningSizeValue, T::kDefaultSpanSize,
-                                                       T::kMinSpanSize, T::kMaxSpanSize}},
+        {QStringLiteral("EncryptionMethod"), F::TCustom{&ReadEncryption, &WriteEncryption}},
+        {QStringLiteral("SpanningEnabled"), F::TBool{&S::nSpanEn, &T::SpanningEnabled}},
+        {QStringLiteral("SpanningSizeValue"),
+         F::TInt{&S::nSpanValue, &T::SpanningSizeValue, S::kMinSpanSize, S::kMaxSpanSize}},
         {QStringLiteral("DiskSourceID"), F::TText{&S::nDiskSourceID, &T::DiskSourceID}},
         {QStringLiteral("DiskStorageID"), F::TText{&S::nDiskStorageID, &T::DiskStorageID}},
         {QStringLiteral("FVType"), F::TCustom{&ReadVersionType, &WriteVersionType}},
-        {QStringLiteral("FVValue"), F::TInt{&S::nVersionsValue, &T::FVValue, T::kDefaultVersions, T::kMinVersions,
-                                             T::kMaxVersions}},
-        {QStringLiteral("FVLastIndex"), F::TInt{&S::nFVLastIndex, &T::FVLastIndex, 0, 0, kMaxFVLastIndex}},
-        {QStringLiteral("VerifyArchive"), F::TBool{&S::nVerifyArchive, &T::VerifyArchive, true, true}},
+        {QStringLiteral("FVValue"), F::TInt{&S::nVersionsValue, &T::FVValue, S::kMinVersions, S::kMaxVersions}},
+        {QStringLiteral("FVLastIndex"), F::TInt{&S::nFVLastIndex, &T::FVLastIndex, 0, kMaxFVLastIndex}},
+        {QStringLiteral("VerifyArchive"), F::TBool{&S::nVerifyArchive, &T::VerifyArchive, true}},
     };
     return fields;
 }

@@ -143,6 +143,8 @@ void ConfigureArchiveWriter(TZipWriter& writer, const TArchiveWriterSetup& setup
     // The stored form scrambled again gives the clear text; its UTF-8 bytes are the key.
     writer.SetPassword(setup.StoredPassword.isEmpty() ? std::string()
                                                       : ScrambleText(setup.StoredPassword).toUtf8().toStdString());
+    writer.SetEncryptionMethod(setup.Encryption == TArchiveEncryption::aeAes256 ? TZWCryptoAlgorithm::caAES_256
+                                                                                : TZWCryptoAlgorithm::caPkzipClassic);
     writer.ExclusionMasks().clear();
     for (const QString& mask : setup.ExcludeList)
         writer.ExclusionMasks().push_back(mask.toUtf8().toStdString());

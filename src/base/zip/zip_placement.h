@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zip/zip_settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -63,12 +65,13 @@ QString CheckBeforePlacing(const TWrittenArchive& written, bool readBack, const 
 // How a run sets up the writer.
 struct TArchiveWriterSetup {
     QString TempFile;
-    int Compression = 7;
+    int Compression = TZip_Settings::kDefaultCompression;
     QString StoredPassword;  // scrambled form; empty for none
+    TArchiveEncryption Encryption = TArchiveEncryption::aeTraditional;
     QStringList ExcludeList; // the user's masks
     QStringList ExtraExcludes; // paths the archive must never take (the run's own files)
     bool Split = false;
-    int SpanSizeMiB = 1900;
+    int SpanSizeMiB = TZip_Settings::kDefaultSpanSize;
     const std::atomic<bool>* Stop = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/date_time.h"
+#include "zip/zip_password.h"
 #include "zip/zip_versions.h"
 
 #include <QString>
@@ -22,13 +23,24 @@ struct TZipElement {
 // or the profile editor. Only the loader sets the three nSet... flags, so an
 // edit never touches the versions, the version index or the last-run time.
 struct TZip_Settings {
+    static constexpr int kMaxTitleLength = 90;
+    static constexpr int kMinCompression = 0;
+    static constexpr int kMaxCompression = 9;
+    static constexpr int kDefaultCompression = 7;
+    static constexpr int kMinVersions = 1;
+    static constexpr int kMaxVersions = 99;
+    static constexpr int kDefaultVersions = 30;
+    static constexpr int kMinSpanSize = 10; // MiB
+    static constexpr int kMaxSpanSize = 9999;
+    static constexpr int kDefaultSpanSize = 1900;
+
     int nFVLastIndex = 0;
     TFileVersionList nFileVersionList;
     TDateTime nLastActive = 0;
     bool nSetFVLastIndex = false;
     bool nSetFileVerList = false;
     bool nSetLastActive = false;
-    int nCompression = 7;
+    int nCompression = kDefaultCompression;
     QString nDiskSourceID;
     QString nDiskStorageID;
     QStringList nExcludeList;
@@ -40,13 +52,18 @@ struct TZip_Settings {
     // True: nPassword is clear text just typed (empty removes the password).
     // False: nPassword is in stored form, or empty to keep the current one.
     bool nPasswordModified = false;
+    // How the password encrypts; the editor offers AES-256 for a new password.
+    TArchiveEncryption nEncryptionMethod = TArchiveEncryption::aeTraditional;
+    // The settings file marks the password as kept in the system keyring
+    // (nPassword then empty): it is read from there.
+    bool nPasswordInKeyring = false;
     bool nSpanEn = false;
-    int nSpanValue = 1900; // MiB
+    int nSpanValue = kDefaultSpanSize; // MiB
     QString nTitle;
     bool nUseVersions = false;
     // The items, two lines each: "1" for a folder or "0" for a file, then the full path.
     QStringList nValueList;
-    int nVersionsValue = 30;
+    int nVersionsValue = kDefaultVersions;
     // Read the finished archive back before it replaces the previous one.
     bool nVerifyArchive = true;
 

@@ -47,7 +47,10 @@ void TLumo_Zip::ApplyNewSettings(const TZip_Settings& nSet, bool nSaveAll) {
         fFVType = TZipVersion::zvNone;
     else
         fFVType = nSet.nItemsVersions ? TZipVersion::zvItems : TZipVersion::zvDates;
-    fPassword = TakeOverPassword(fPassword, nSet.nPassword, nSet.nPasswordModified);
+    const bool movedToKeyring =
+        TakeOverArchivePassword(fLumoBackup ? &fLumoBackup->Context().Keyring() : nullptr, fUID, fPassword,
+                                fPasswordPlace, nSet.nPassword, nSet.nPasswordModified, nSet.nPasswordInKeyring);
+    fEncryptionMethod = nSet.nEncryptionMethod;
     fExcludeList = nSet.nExcludeList;
 
     fZipElements.clear();
@@ -59,7 +62,7 @@ void TLumo_Zip::ApplyNewSettings(const TZip_Settings& nSet, bool nSaveAll) {
         fFileVersionList.insert(fFileVersionList.end(), nSet.nFileVersionList.begin(), nSet.nFileVersionList.end());
     if (nSet.nSetLastActive)
         fLastActive = nSet.nLastActive;
-    if (nSaveAll && fLumoBackup)
+    if ((nSaveAll || movedToKeyring) && fLumoBackup)
         fLumoBackup->Context().Saver().AddNewTask(TSaveSetType::stFullProfile, fUID);
     UpdateStatusText();
     UpdateNode();
@@ -73,6 +76,7 @@ TZip_Settings TLumo_Zip::GetSettings() const {
     s.nCompression = fCompression;
     s.nPassword = fPassword;
     s.nPasswordModified = false;
+    s.nEncryptionMethod = fEncryptionMethod;
     s.nSpanEn = fSpanningEnabled;
     s.nSpanValue = fSpanningSizeValue;
     s.nVerifyArchive = fVerifyArchive;

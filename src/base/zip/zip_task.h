@@ -21,14 +21,14 @@ class TSaveSettings;
 // versions and its state. It creates its profile, which owns it.
 class TLumo_Zip final : public ITaskObject {
 public:
-    static constexpr int kMaxTitleLength = 90;
-    static constexpr int kDefaultCompression = 7;
-    static constexpr int kMinVersions = 1;
-    static constexpr int kMaxVersions = 99;
-    static constexpr int kDefaultVersions = 30;
-    static constexpr int kMinSpanSize = 10;
-    static constexpr int kMaxSpanSize = 9999;
-    static constexpr int kDefaultSpanSize = 1900;
+    static constexpr int kMaxTitleLength = TZip_Settings::kMaxTitleLength;
+    static constexpr int kDefaultCompression = TZip_Settings::kDefaultCompression;
+    static constexpr int kMinVersions = TZip_Settings::kMinVersions;
+    static constexpr int kMaxVersions = TZip_Settings::kMaxVersions;
+    static constexpr int kDefaultVersions = TZip_Settings::kDefaultVersions;
+    static constexpr int kMinSpanSize = TZip_Settings::kMinSpanSize;
+    static constexpr int kMaxSpanSize = TZip_Settings::kMaxSpanSize;
+    static constexpr int kDefaultSpanSize = TZip_Settings::kDefaultSpanSize;
 
     // Makes the task object with the given UID (a new "ZIP" UID when empty),
     // creates its profile in the context's list and returns the task object.
@@ -89,6 +89,10 @@ public:
     const QString& LastErrorText() const override { return fLastErrorString; }
     // Stored (scrambled) form.
     const QString& Password() const { return fPassword; }
+    TArchiveEncryption EncryptionMethod() const { return fEncryptionMethod; }
+    // Where the password is kept; ppKeyringUnread leaves Password() empty
+    // and makes runs fail rather than write without it.
+    TPasswordPlace PasswordPlace() const { return fPasswordPlace; }
     // The last-run text shown as the profile's third line.
     const QString& ResultText() const { return fResultText; }
     bool SpanningEnabled() const { return fSpanningEnabled; }
@@ -134,6 +138,8 @@ private:
     QString fOperationText;
     TLumo_BackupProfile* fLumoBackup = nullptr;
     QString fPassword;
+    TArchiveEncryption fEncryptionMethod = TArchiveEncryption::aeTraditional;
+    TPasswordPlace fPasswordPlace = TPasswordPlace::ppNone;
     QString fResultText;
     // Named pipes, sockets and devices the last archive skipped; shown after
     // the last-run text. Not stored.

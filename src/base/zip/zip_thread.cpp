@@ -2,15 +2,18 @@
 
 #include "archive/writer_leftovers.h"
 #include "archive/zip_writer.h"
+#include "lang/language.h"
 #include "os/file_ops.h"
 #include "profiles/backup_profile.h"
 #include "profiles/engine_services.h"
+#include "profiles/storage_marker.h"
 #include "profiles/task_queue.h"
 #include "settings/save_settings.h"
 #include "util/drives.h"
 #include "util/main_thread.h"
 #include "util/native_path.h"
 #include "util/path_delim.h"
+#include "util/path_rule.h"
 #include "util/scramble.h"
 #include "zip/zip_files.h"
 #include "zip/zip_names.h"
@@ -50,6 +53,10 @@ void RegisterZipEngine(TTaskQueue& queue) {
 }
 
 void TLumo_Zip::StartRun(TBackupTask& run) {
+    // A keyring locked at start may have been opened since.
+    if (fPasswordPlace == TPasswordPlace::ppKeyringUnread && fLumoBackup)
+        fPasswordPlace =
+            KeepArchivePassword(fLumoBackup->Context().Keyring(), fUID, fPassword, fPasswordPlace, false, false);
     fLastError = TLumo_Error::feNone;
     fLastErrorDetail.clear();
     fAbortZip = run.AbortRequested();
@@ -70,6 +77,8 @@ TZipThread::TZipThread(TLumo_Zip& zip) : TEngineThread(zip.Profile()), fZipThrea
     fSettings.FVLastIndex = zip.fFVLastIndex;
     fSettings.Compression = zip.fCompression;
     fSettings.Password = zip.fPassword;
+    fSettings.Encryption = zip.fEncryptionMethod;
+    fSettings.PasswordUnread = zip.fPasswordPlace == TPasswordPlace::ppKeyringUnread;
     fSettings.ExcludeList = zip.fExcludeList;
     fSettings.Elements = zip.fZipElements;
     for (const TFileVersion& version : zip.fFileVersionList)
@@ -130,6 +139,12 @@ TZipThread::TSources TZipThread::CollectSources() const {
         }
         if (path.trimmed().isEmpty())
             continue;
+        // An item that breaks the path rule (a settings file edited by hand) is never read.
+        if (PathFault(path) != TPathFault::pfNone) {
+            sources.Error = TLumo_Error::feSourceElements;
+            sources.Details << VisiblePath(path);
+            continue;
+        }
         const QString volume = MountPointOf(path);
         if (missingVolumes.contains(volume))
             continue;
@@ -163,11 +178,13 @@ void TZipThread::ConfigureWriter(TZipWriter& writer, const QString& tempFile, co
     setup.TempFile = tempFile;
     setup.Compression = fSettings.Compression;
     setup.StoredPassword = fSettings.Password;
+    setup.Encryption = fSettings.Encryption;
     setup.ExcludeList = fSettings.ExcludeList;
     // With the target inside a source, neither this run's temporary files nor
-    // the profile's archives become data of the new archive.
+    // the profile's archives nor the storage folder's marker become data of
+    // the new archive.
     setup.ExtraExcludes << FolderOf(tempFile) + kRunTempBasePrefix + QStringLiteral("*") << target
-                        << fSettings.VersionFiles;
+                        << fSettings.VersionFiles << FolderOf(target) + QLatin1String(kStorageMarkerName);
     setup.Split = split;
     setup.SpanSizeMiB = fSettings.SpanningSizeValue;
     setup.Stop = &fZipThread.fAbortZip;
@@ -209,16 +226,30 @@ void TZipThread::OnProgress(double progress, bool& cancel) {
 }
 
 void TZipThread::WriteArchive(TRunOutcome& outcome) {
+    if (fSettings.PasswordUnread) {
+        outcome.Error = TLumo_Error::feArchiving;
+        outcome.Details << LngText(Lng::lng_SetF_txtPasswordKeyringUnread);
+        return;
+    }
     const bool split = fSettings.SpanningEnabled;
     const QString realFolder = WithTrailingDelim(fSettings.DiskStorageID.isEmpty()
                                                      ? fSettings.Folder
                                                      : RebindPathToDrive(fSettings.Folder, fSettings.DiskStorageID));
     outcome.RealFolder = realFolder;
+    // (Empty: the storage disk is not connected, told below.)
+    if (!realFolder.isEmpty() && PathFault(realFolder) != TPathFault::pfNone) {
+        outcome.Error = TLumo_Error::feFolderCreate;
+        outcome.Details << VisiblePath(fSettings.Folder);
+        return;
+    }
     if (realFolder.isEmpty() || !IsDriveReady(realFolder)) {
         outcome.Error = TLumo_Error::feNoDisk;
         outcome.Details << fSettings.Folder;
         return;
     }
+    if (!StorageGate().Admit({{WithTrailingDelim(fSettings.Folder), realFolder}}, false, fZipThread.fAbortZip,
+                             outcome.Error, outcome.Details))
+        return;
 
     const QString name = ExpandNameTemplate(fSettings.Filename, QString(), fZipThread.CurrentTime());
     if (name.isEmpty() || name.endsWith(kPathDelim)) {
@@ -315,8 +346,10 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
     outcome.Target = target.Path;
     outcome.FVLastIndex = target.FVLastIndex;
     PlaceArchive(outcome, folder, tempBase, split);
-    if (outcome.Placed)
+    if (outcome.Placed) {
+        StorageGate().MarkAfterRun(outcome.Details);
         CommitSuccess(outcome);
+    }
 }
 
 void TZipThread::PlaceArchive(TRunOutcome& outcome, const QString& folder, const QString& tempBase,

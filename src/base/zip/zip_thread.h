@@ -48,14 +48,17 @@ private:
         QString Filename;
         TZipVersion FVType = TZipVersion::zvNone;
         int FVLastIndex = 0;
-        int Compression = 7;
+        int Compression = TZip_Settings::kDefaultCompression;
         QString Password; // stored form
+        TArchiveEncryption Encryption = TArchiveEncryption::aeTraditional;
+        // The password is in the keyring, which did not give it: nothing is written.
+        bool PasswordUnread = false;
         QStringList ExcludeList;
         std::vector<TZipElement> Elements;
         // The archives this profile keeps, never taken into a new one.
         QStringList VersionFiles;
         bool SpanningEnabled = false;
-        int SpanningSizeValue = 1900;
+        int SpanningSizeValue = TZip_Settings::kDefaultSpanSize;
         bool VerifyArchive = true;
         TWrittenArchiveHook WrittenArchiveHook;
     };

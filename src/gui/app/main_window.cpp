@@ -16,6 +16,7 @@
 #include "gui/ui/standard_dialogs.h"
 #include "gui/util/window_helpers.h"
 #include "lang/language.h"
+#include "profiles/task_texts.h"
 #include "util/version.h"
 
 #include <QAction>
@@ -121,6 +122,14 @@ TfrmMain::TfrmMain(TAppContext& context, TMainWindowStart start, QWidget* parent
                 ShowNotification(title, text, static_cast<int>(kind), -1);
             });
     connect(fTray, &TTrayIcon::clicked, this, &TfrmMain::TrayIconClick);
+    // Profiles without a successful run for longer than they warn after are named in the tray's tooltip.
+    connect(&fContext.Events(), &TEngineEvents::profileChanged, this, [this](const QString&, const TGL_Profile&) {
+        QStringList overdue;
+        for (const auto& profile : fContext.Profiles())
+            if (profile->OverdueDays() > 0)
+                overdue << profile->Title() + QStringLiteral(": ") + OverdueRowText(profile->OverdueDays());
+        fTray->SetNotes(overdue);
+    });
     fLinks->SetMenus(fSettingsMenu, fNewProfileMenu);
     connect(fLinks, &TStatusBarLinks::updateClicked, this, &TfrmMain::CmdCheckUpdate);
 
@@ -148,6 +157,9 @@ void TfrmMain::BuildMenus() {
     miAnalysis = NewAction("miAnalysis", [this] { CmdRun(true); });
     miStopTask = NewAction("miStopTask", [this] { CmdStop(); });
     miShowResult = NewAction("miShowResult", [this] { CmdShowResult(); });
+    miRestore = NewAction("miRestore", [this] { CmdRestore(); });
+    miHistory = NewAction("miHistory", [this] { CmdHistory(false); });
+    miTrayHistory = NewAction("miTrayHistory", [this] { CmdHistory(true); });
     miEdit = NewAction("miEdit", [this] { CmdEdit(); });
     miScript = NewAction("miScript", [this] { CmdScript(); });
     miDelete = NewAction("miDelete", [this] { CmdDelete(); });
@@ -165,6 +177,8 @@ void TfrmMain::BuildMenus() {
     fRowMenu->addAction(miStopTask);
     fRowMenu->addSeparator();
     fRowMenu->addAction(miShowResult);
+    fRowMenu->addAction(miRestore);
+    fRowMenu->addAction(miHistory);
     fRowMenu->addSeparator();
     fRowMenu->addAction(miEdit);
     fRowMenu->addAction(miScript);
@@ -252,6 +266,7 @@ void TfrmMain::BuildMenus() {
     fTrayMenu->setObjectName(QStringLiteral("pmTray"));
     fTrayMenu->addAction(miShowHideApp);
     fTrayMenu->addSeparator();
+    fTrayMenu->addAction(miTrayHistory);
     fTrayMenu->addAction(miHideAllNotification);
     fTrayMenu->addSeparator();
     fTrayMenu->addAction(miExit);
@@ -270,6 +285,9 @@ void TfrmMain::SetLanguageToForm() {
     miAnalysis->setText(Text(Lng::lng_MF_miAnalysis));
     miStopTask->setText(Text(Lng::lng_MF_miStopTask));
     miShowResult->setText(Text(Lng::lng_MF_miShowResult));
+    miRestore->setText(Text(Lng::lng_Restore_miRestore));
+    miHistory->setText(Text(Lng::lng_History_miHistory));
+    miTrayHistory->setText(Text(Lng::lng_History_miHistory));
     miEdit->setText(Text(Lng::lib_lng_btn_Edit));
     miScript->setText(Text(Lng::lng_MF_miScript));
     miDelete->setText(Text(Lng::lib_lng_btn_Delete));
@@ -393,6 +411,8 @@ void TfrmMain::UpdateRowMenu() {
     miStopTask->setEnabled(any && !idle);
     miAnalysis->setEnabled(hasResult);
     miShowResult->setEnabled(hasResult);
+    miRestore->setEnabled(any);
+    miHistory->setEnabled(any);
     miCopyUID->setEnabled(any);
 }
 
@@ -426,6 +446,16 @@ void TfrmMain::CmdStop() {
     UpdateRowMenu();
 }
 
+void TfrmMain::CmdHistory(bool allProfiles) {
+    const QString uid = allProfiles ? QString() : SingleSelectedUID();
+    if (!allProfiles && uid.isEmpty())
+        return;
+    if (fHooks.ShowHistory)
+        fHooks.ShowHistory(uid);
+    else
+        NotAvailableYet(miHistory->text());
+}
+
 void TfrmMain::CmdShowResult() {
     const QString uid = SingleSelectedUID();
     const std::optional<TGL_Profile> row = ProfileRow(fContext, uid);
@@ -435,6 +465,16 @@ void TfrmMain::CmdShowResult() {
         fHooks.ShowResult(uid);
     else
         NotAvailableYet(miShowResult->text());
+}
+
+void TfrmMain::CmdRestore() {
+    const QString uid = SingleSelectedUID();
+    if (!ProfileRow(fContext, uid))
+        return;
+    if (fHooks.ShowRestore)
+        fHooks.ShowRestore(uid);
+    else
+        NotAvailableYet(miRestore->text());
 }
 
 void TfrmMain::CmdEdit() {

@@ -113,6 +113,9 @@ private:
     void CmdRun(bool onlyScan);
     void CmdStop();
     void CmdShowResult();
+    void CmdRestore();
+    // The run history: the selected profile's from the row menu, all from the tray.
+    void CmdHistory(bool allProfiles);
     void CmdEdit();
     void CmdScript();
     void CmdDelete();
@@ -157,6 +160,9 @@ private:
     QAction* miAnalysis = nullptr;
     QAction* miStopTask = nullptr;
     QAction* miShowResult = nullptr;
+    QAction* miRestore = nullptr;
+    QAction* miHistory = nullptr;
+    QAction* miTrayHistory = nullptr;
     QAction* miEdit = nullptr;
     QAction* miScript = nullptr;
     QAction* miDelete = nullptr;

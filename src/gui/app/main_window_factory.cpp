@@ -3,6 +3,8 @@
 #include "gui/app/editor_hooks.h"
 #include "gui/app/result_windows.h"
 #include "gui/app/tray_icon.h"
+#include "gui/restore/restore_windows.h"
+#include "gui/history/history_windows.h"
 #include "gui/update/update_window_side.h"
 
 #include "app/command_line.h"
@@ -29,6 +31,8 @@ std::unique_ptr<TfrmMain> BuildMainWindow(TAppContext& context, const TMainWindo
     InstallEditorHooks(*window, context);
     InstallUpdateHooks(*window, context);
     InstallResultWindows(*window, context);
+    InstallRestoreWindows(*window, context);
+    InstallHistoryWindow(*window, context);
     return window;
 }
 

@@ -16,6 +16,10 @@ struct TMainWindowHooks {
     std::function<void(const QString& uid)> EditProfile;
     std::function<void(const QString& uid)> EditScript;
     std::function<void(const QString& uid)> ShowResult;
+    // The Restore window of the profile.
+    std::function<void(const QString& uid)> ShowRestore;
+    // The run history window, of one profile (uid) or of all (empty).
+    std::function<void(const QString& uid)> ShowHistory;
     // Modal; the main window applies StayOnTop (and a changed language) afterwards.
     std::function<void()> GeneralSettings;
     std::function<void()> Scheduler;

@@ -5,9 +5,12 @@
 #include "gui/app/main_window.h"
 #include "gui/folderzip/folderzip_result_window.h"
 #include "gui/sync/sync_result_window.h"
+#include "gui/ui/result_window_base.h"
+#include "gui/util/window_helpers.h"
 
-TResultWindows::TResultWindows(TAppContext& context, QWidget* mainWindow)
-    : QObject(mainWindow), fContext(context), fMainWindow(mainWindow) {
+TResultWindows::TResultWindows(TAppContext& context, QWidget* mainWindow,
+                               std::function<void(const QString& uid)> showHistory)
+    : QObject(mainWindow), fContext(context), fMainWindow(mainWindow), fShowHistory(std::move(showHistory)) {
     connect(&context.Events(), &TEngineEvents::profileAboutToBeRemoved, this, &TResultWindows::ProfileGoes);
 }
 
@@ -32,20 +35,15 @@ void TResultWindows::Show(const QString& uid) {
         std::unique_ptr<QWidget> made = Make(uid);
         if (!made)
             return;
-        if (fMainWindow) {
-            QRect frame = made->frameGeometry();
-            frame.moveCenter(fMainWindow->frameGeometry().center());
-            made->move(frame.topLeft());
-        }
+        CentreOn(made.get(), fMainWindow);
+        if (auto* result = qobject_cast<TResultWindowBase*>(made.get()))
+            connect(result, &TResultWindowBase::HistoryRequested, this, [this](const QString& asked) {
+                if (fShowHistory)
+                    fShowHistory(asked);
+            });
         found = fWindows.emplace(uid, std::move(made)).first;
     }
-    QWidget* window = found->second.get();
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
-    window->raise();
-    window->activateWindow();
+    ShowInFront(found->second.get());
 }
 
 QWidget* TResultWindows::WindowOf(const QString& uid) const {
@@ -63,7 +61,11 @@ void TResultWindows::ProfileGoes(const QString& uid) {
 }
 
 void InstallResultWindows(TfrmMain& window, TAppContext& context) {
-    auto* windows = new TResultWindows(context, &window);
+    // The hook is looked up when asked: the History window may be installed later.
+    auto* windows = new TResultWindows(context, &window, [&window](const QString& uid) {
+        if (window.Hooks().ShowHistory)
+            window.Hooks().ShowHistory(uid);
+    });
     windows->setObjectName(QStringLiteral("resultWindows"));
     window.Hooks().ShowResult = [windows](const QString& uid) { windows->Show(uid); };
 }

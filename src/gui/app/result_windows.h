@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -18,7 +19,9 @@ class TfrmMain;
 class TResultWindows : public QObject {
     Q_OBJECT
 public:
-    TResultWindows(TAppContext& context, QWidget* mainWindow);
+    // showHistory: where a result window's "Run history..." goes.
+    TResultWindows(TAppContext& context, QWidget* mainWindow,
+                   std::function<void(const QString& uid)> showHistory = {});
     ~TResultWindows() override;
 
     // Shows the profile's result window in front; nothing for a profile
@@ -33,6 +36,7 @@ private:
 
     TAppContext& fContext;
     QPointer<QWidget> fMainWindow;
+    std::function<void(const QString& uid)> fShowHistory;
     std::map<QString, std::unique_ptr<QWidget>> fWindows;
 };
 

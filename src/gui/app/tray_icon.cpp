@@ -60,3 +60,11 @@ void TTrayIcon::ShowFrame(int frame) {
     fFrame = frame;
     fIcon->setIcon(fImages[frame]);
 }
+
+void TTrayIcon::SetNotes(const QStringList& lines) {
+    QStringList text{QStringLiteral("Norvane Backup")};
+    text += lines;
+    fIcon->setToolTip(text.join(QLatin1Char('\n')));
+}
+
+QString TTrayIcon::ToolTip() const { return fIcon->toolTip(); }

@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -31,6 +32,10 @@ public:
     void Show();
     void Hide();
     bool IsVisible() const { return fVisible; }
+
+    // The icon's tooltip: the program's name and the lines given (overdue profiles).
+    void SetNotes(const QStringList& lines);
+    QString ToolTip() const;
 
     // Animates while a run is under way; the first image otherwise.
     void SetRunning(bool running);

@@ -100,6 +100,8 @@ void TfrmFolderZipResult::BuildMenu() {
     fProfileMenu->addSeparator();
     AddItem(fProfileMenu, "miOpenSourceFolder", &TfrmFolderZipResult::CmdOpenSourceFolder);
     AddItem(fProfileMenu, "miOpenSaveFolder", &TfrmFolderZipResult::CmdOpenSaveFolder);
+    fProfileMenu->addSeparator();
+    fProfileMenu->addAction(HistoryItem());
     pmVDT->addSeparator();
     AddItem(pmVDT, "miExcludeElement", &TfrmFolderZipResult::CmdExcludeElement)->setCheckable(true);
     AddItem(pmVDT, "miShowInExplorer", &TfrmFolderZipResult::CmdShowInExplorer);
@@ -122,6 +124,7 @@ QAction* TfrmFolderZipResult::Item(const QString& name) const {
 }
 
 void TfrmFolderZipResult::SetLanguageToForm() {
+    HistoryItem()->setText(Text(Lng::lng_History_miHistory));
     const std::pair<const char*, Lng> captions[] = {
         {"miProfile", Lng::lib_lng_btn_Profile},
         {"miExecute", Lng::lng_MF_miRunTask},

@@ -31,6 +31,11 @@ QString CronEntryText(const TLanguage& language, const TCronEntryValues& values,
     case TCronRepeat::trDaily:
         return FillPlaceholders(language.TextCopy(Lng::lng_Scheduler_txtDays), QLatin1StringView("%s"),
                                 {ShortDayList(language, values.Days), HourMinuteText(values.DailyTime)});
+    case TCronRepeat::trOnConnect:
+        if (values.LeastInterval <= 0)
+            return language.TextCopy(Lng::lng_Scheduler_txtOnConnect);
+        return FillPlaceholder(language.TextCopy(Lng::lng_Scheduler_txtOnConnectInterval), QLatin1StringView("%d"),
+                               QString::number(values.LeastInterval));
     }
     return {};
 }

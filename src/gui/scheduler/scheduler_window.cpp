@@ -46,9 +46,14 @@ constexpr int kButtonHeight = 25;
 
 // Inside the editor panel.
 constexpr int kLeft = 16;
-constexpr int kKindTop = 140;
-constexpr int kOnceExpiredTop = 174;
-constexpr int kDailyExpiredTop = 204;
+// The kind-dependent controls sit below the four kinds and a line.
+constexpr int kKindShift = 23;
+constexpr int kKindLineTop = 129 + kKindShift;
+constexpr int kKindTop = 140 + kKindShift;
+constexpr int kKindLabelTop = 143 + kKindShift;
+constexpr int kRunTimeTop = 170 + kKindShift;
+constexpr int kOnceExpiredTop = 174 + kKindShift;
+constexpr int kDailyExpiredTop = 204 + kKindShift;
 constexpr int kFieldGap = 15;
 constexpr int kPickerWidth = 110;
 constexpr int kSecondPickerLeft = 146;
@@ -172,15 +177,18 @@ void TfrmScheduler::BuildEditor() {
     rbShMinutes->setObjectName(QStringLiteral("rbShMinutes"));
     rbShEveryday = AddRadioButton(pnlEditor, QString(), 99, kLeft, false);
     rbShEveryday->setObjectName(QStringLiteral("rbShEveryday"));
+    rbShOnConnect = AddRadioButton(pnlEditor, QString(), 122, kLeft, false);
+    rbShOnConnect->setObjectName(QStringLiteral("rbShOnConnect"));
     fRepeatGroup = new QButtonGroup(this);
     fRepeatGroup->addButton(rbShRunOnce, static_cast<int>(TCronRepeat::trOnce));
     fRepeatGroup->addButton(rbShMinutes, static_cast<int>(TCronRepeat::trEveryTime));
     fRepeatGroup->addButton(rbShEveryday, static_cast<int>(TCronRepeat::trDaily));
+    fRepeatGroup->addButton(rbShOnConnect, static_cast<int>(TCronRepeat::trOnConnect));
 
     fKindLine = new QFrame(pnlEditor);
     fKindLine->setFrameShape(QFrame::HLine);
     fKindLine->setFrameShadow(QFrame::Sunken);
-    fKindLine->setGeometry(kLeft, 129, 229, 2);
+    fKindLine->setGeometry(kLeft, kKindLineTop, 229, 2);
 
     dtShPickerDate = new QDateEdit(pnlEditor);
     dtShPickerDate->setObjectName(QStringLiteral("dtShPickerDate"));
@@ -190,7 +198,7 @@ void TfrmScheduler::BuildEditor() {
     dtShPickerTime = NewTimePicker(pnlEditor, "dtShPickerTime");
     dtShPickerTime->setGeometry(kSecondPickerLeft, kKindTop, kPickerWidth, dtShPickerTime->sizeHint().height());
 
-    lblMinutes = AddLabel(pnlEditor, QString(), 143, kLeft);
+    lblMinutes = AddLabel(pnlEditor, QString(), kKindLabelTop, kLeft);
     lblMinutes->setObjectName(QStringLiteral("lblMinutes"));
     seShMinInterval = AddNumberField(pnlEditor, kKindTop, kLeft, kMinutesWidth, kNewEntryInterval, kMinInterval,
                                      kMaxInterval);
@@ -202,10 +210,17 @@ void TfrmScheduler::BuildEditor() {
     stbDays->setObjectName(QStringLiteral("stbDays"));
     stbDays->move(kLeft, kKindTop);
 
-    lblTimeRun = AddLabel(pnlEditor, QString(), 173, kLeft);
+    lblTimeRun = AddLabel(pnlEditor, QString(), kRunTimeTop + 3, kLeft);
     lblTimeRun->setObjectName(QStringLiteral("lblTimeRun"));
     dtShDaysPickerTime = NewTimePicker(pnlEditor, "dtShDaysPickerTime");
     dtShDaysPickerTime->resize(kRunTimeWidth, dtShDaysPickerTime->sizeHint().height());
+
+    lblLeastInterval = AddLabel(pnlEditor, QString(), kKindLabelTop, kLeft);
+    lblLeastInterval->setObjectName(QStringLiteral("lblLeastInterval"));
+    seLeastInterval = AddNumberField(pnlEditor, kKindTop, kLeft, kMinutesWidth, 0, 0, kMaxInterval);
+    seLeastInterval->setObjectName(QStringLiteral("seLeastInterval"));
+    if (auto* edit = seLeastInterval->findChild<QLineEdit*>())
+        edit->setMaxLength(4);
 
     chkExpiredCron = AddCheckBox(pnlEditor, QString(), kOnceExpiredTop, kLeft, 229, false);
     chkExpiredCron->setObjectName(QStringLiteral("chkExpiredCron"));
@@ -227,6 +242,7 @@ void TfrmScheduler::BuildEditor() {
     connect(dtShPickerTime, &QTimeEdit::timeChanged, this, [this] { StoreEdit(); });
     connect(dtShDaysPickerTime, &QTimeEdit::timeChanged, this, [this] { StoreEdit(); });
     connect(seShMinInterval, &QSpinBox::valueChanged, this, [this] { StoreEdit(); });
+    connect(seLeastInterval, &QSpinBox::valueChanged, this, [this] { StoreEdit(); });
     connect(stbDays, &TWeekdayBar::dayClicked, this, [this] { StoreEdit(true); });
 }
 
@@ -249,6 +265,8 @@ void TfrmScheduler::SetLanguageToForm() {
     rbShRunOnce->setText(t(Lng::lng_Scheduler_rbRunOnce));
     rbShMinutes->setText(t(Lng::lng_Scheduler_rbRepeat));
     rbShEveryday->setText(t(Lng::lng_Scheduler_rbDaily));
+    rbShOnConnect->setText(t(Lng::lng_Scheduler_rbOnConnect));
+    lblLeastInterval->setText(t(Lng::lng_Scheduler_lblLeastInterval));
     lblMinutes->setText(t(Lng::lng_Scheduler_lblMinutes));
     lblTimeRun->setText(t(Lng::lng_Scheduler_lblRunTime));
     chkExpiredCron->setText(t(Lng::lng_Scheduler_chkExpiredTask));
@@ -277,10 +295,11 @@ void TfrmScheduler::PlaceLinks() {
 }
 
 void TfrmScheduler::PlaceEditorControls() {
-    for (QLabel* label : {lblMinutes, lblTimeRun})
+    for (QLabel* label : {lblMinutes, lblTimeRun, lblLeastInterval})
         label->adjustSize();
     seShMinInterval->move(lblMinutes->x() + lblMinutes->width() + kFieldGap, kKindTop);
-    dtShDaysPickerTime->move(lblTimeRun->x() + lblTimeRun->width() + kFieldGap, 170);
+    dtShDaysPickerTime->move(lblTimeRun->x() + lblTimeRun->width() + kFieldGap, kRunTimeTop);
+    seLeastInterval->move(lblLeastInterval->x() + lblLeastInterval->width() + kFieldGap, kKindTop);
 }
 
 // ---- the tree --------------------------------------------------------------
@@ -371,6 +390,7 @@ void TfrmScheduler::FillEditor(TSchedulerItem& row) {
     dtShPickerDate->setDate(moment);
     dtShPickerTime->setTime(HourMinuteOf(v.Moment));
     seShMinInterval->setValue(v.Interval);
+    seLeastInterval->setValue(v.LeastInterval);
     dtShDaysPickerTime->setTime(HourMinuteOf(v.DailyTime));
     stbDays->SetDays(v.Days);
     chkExpiredCron->setChecked(v.Expired);
@@ -389,13 +409,15 @@ void TfrmScheduler::LayoutEditor() {
     chkEnabledCron->setEnabled(entry);
     const bool active = entry && chkEnabledCron->isChecked();
     for (QWidget* control : std::initializer_list<QWidget*>{
-             rbShRunOnce, rbShMinutes, rbShEveryday, dtShPickerDate, dtShPickerTime, lblMinutes, seShMinInterval,
-             stbDays, lblTimeRun, dtShDaysPickerTime, chkExpiredCron})
+             rbShRunOnce, rbShMinutes, rbShEveryday, rbShOnConnect, dtShPickerDate, dtShPickerTime, lblMinutes,
+             seShMinInterval, stbDays, lblTimeRun, dtShDaysPickerTime, lblLeastInterval, seLeastInterval,
+             chkExpiredCron})
         control->setEnabled(active);
     const int kind = fRepeatGroup->checkedId();
     const bool once = active && kind == static_cast<int>(TCronRepeat::trOnce);
     const bool minutes = active && kind == static_cast<int>(TCronRepeat::trEveryTime);
     const bool daily = active && kind == static_cast<int>(TCronRepeat::trDaily);
+    const bool onConnect = active && kind == static_cast<int>(TCronRepeat::trOnConnect);
     if (kind == static_cast<int>(TCronRepeat::trOnce)) {
         dtShPickerDate->move(kLeft, kKindTop);
         dtShPickerTime->move(kSecondPickerLeft, kKindTop);
@@ -410,6 +432,8 @@ void TfrmScheduler::LayoutEditor() {
     stbDays->setVisible(daily);
     lblTimeRun->setVisible(daily);
     dtShDaysPickerTime->setVisible(daily);
+    lblLeastInterval->setVisible(onConnect);
+    seLeastInterval->setVisible(onConnect);
     chkExpiredCron->setVisible(once || daily);
 }
 
@@ -425,6 +449,8 @@ void TfrmScheduler::StoreEdit(bool dayClick) {
         v.Repeat = ChosenRepeat();
         if (!seShMinInterval->isHidden())
             v.Interval = seShMinInterval->value();
+        if (!seLeastInterval->isHidden())
+            v.LeastInterval = seLeastInterval->value();
         if (!chkExpiredCron->isHidden())
             v.Expired = chkExpiredCron->isChecked();
         if (!dtShPickerDate->isHidden()) {

@@ -96,6 +96,7 @@ private:
     QRadioButton* rbShRunOnce = nullptr;
     QRadioButton* rbShMinutes = nullptr;
     QRadioButton* rbShEveryday = nullptr;
+    QRadioButton* rbShOnConnect = nullptr;
     QFrame* fKindLine = nullptr;
     QDateEdit* dtShPickerDate = nullptr;
     QTimeEdit* dtShPickerTime = nullptr;
@@ -104,6 +105,8 @@ private:
     TWeekdayBar* stbDays = nullptr;
     QLabel* lblTimeRun = nullptr;
     QTimeEdit* dtShDaysPickerTime = nullptr;
+    QLabel* lblLeastInterval = nullptr;
+    QSpinBox* seLeastInterval = nullptr;
     QCheckBox* chkExpiredCron = nullptr;
 
     QPushButton* btnApplyForm = nullptr;

@@ -99,6 +99,7 @@ bool ResetAllSettingsCommand(TAppContext& context, QWidget* parent, const std::f
                          LngText(Lng::lib_lng_RestoreBackup_txtResetError), kWarningImage, -1);
         return false;
     }
+    ForgetKeptPasswords(context);
     RunRestart(restart);
     return true;
 }

@@ -78,10 +78,13 @@ void TfrmSyncResult::BuildMenu() {
     miSubFolder->setObjectName(QStringLiteral("miSubFolder"));
     pmVDT->addSeparator()->setObjectName(QStringLiteral("N3"));
     miOpenInExplorer = pmVDT->addAction(QString(), this, &TfrmSyncResult::CmdOpenInExplorer);
+    pmVDT->addSeparator();
+    pmVDT->addAction(HistoryItem());
     miOpenInExplorer->setObjectName(QStringLiteral("miOpenInExplorer"));
 }
 
 void TfrmSyncResult::SetLanguageToForm() {
+    HistoryItem()->setText(Text(Lng::lng_History_miHistory));
     miAddToExclude->setText(Text(Lng::lng_SyncResFrm_miAddToExclude));
     miThisElement->setText(Text(Lng::lng_SyncResFrm_miThisFile));
     miThisFileExt->setText(Text(Lng::lng_SyncResFrm_miThisFileExt));

@@ -5,13 +5,21 @@
 #include "gui/images/program_images.h"
 #include "gui/ui/result_bottom_panel.h"
 #include "gui/ui/result_list_view.h"
+#include "lang/language.h"
 
 #include <QVBoxLayout>
 
 TResultWindowBase::TResultWindowBase(TAppContext& context, QString uid, QAbstractItemView::SelectionMode selection,
                                      QPoint iconPosition, QSize size, QSize minimumSize)
     : QWidget(nullptr), fContext(context), fUID(std::move(uid)),
-      fList(new TResultListView(selection, this)), fBottom(new TResultBottomPanel(iconPosition, this)) {
+      fList(new TResultListView(selection, this)), fBottom(new TResultBottomPanel(iconPosition, this)),
+      fHistoryItem(new QAction(this)) {
+    fHistoryItem->setObjectName(QStringLiteral("miHistory"));
+    fHistoryItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    fHistoryItem->setShortcutContext(Qt::WindowShortcut);
+    fHistoryItem->setText(LngText(Lng::lng_History_miHistory));
+    addAction(fHistoryItem);
+    connect(fHistoryItem, &QAction::triggered, this, [this] { emit HistoryRequested(fUID); });
     setWindowIcon(ProgramIcon(EProgramImage::ProgramIcon));
     resize(size);
     setMinimumSize(minimumSize);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -20,6 +21,11 @@ public:
     const QString& UID() const { return fUID; }
     TResultListView* List() const { return fList; }
     TResultBottomPanel* BottomPanel() const { return fBottom; }
+    // "Run history..." (Ctrl+H): asks for the History window of this profile.
+    QAction* HistoryItem() const { return fHistoryItem; }
+
+signals:
+    void HistoryRequested(const QString& uid);
 
 protected:
     TResultWindowBase(TAppContext& context, QString uid, QAbstractItemView::SelectionMode selection,
@@ -29,4 +35,5 @@ protected:
     const QString fUID;
     TResultListView* fList;
     TResultBottomPanel* fBottom;
+    QAction* fHistoryItem;
 };

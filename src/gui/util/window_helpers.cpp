@@ -206,3 +206,20 @@ void FreeAllComponents(QWidget* container) {
     for (auto it = children.crbegin(); it != children.crend(); ++it)
         delete *it;
 }
+
+void CentreOn(QWidget* window, const QWidget* over) {
+    if (!over)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(over->frameGeometry().center());
+    window->move(frame.topLeft());
+}
+
+void ShowInFront(QWidget* window) {
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -100,3 +100,8 @@ void FitCheckBoxWidths(QWidget* container);
 
 // Destroys every child object of container, the last created first.
 void FreeAllComponents(QWidget* container);
+
+// Centres a window of its own on another window's frame (when there is one).
+void CentreOn(QWidget* window, const QWidget* over);
+// Shows a window in front and active, restored when it was minimised.
+void ShowInFront(QWidget* window);

@@ -167,8 +167,8 @@ TEST_F(MainWindowTest, RowMenuEnablingFollowsTheFirstSelectedProfile) {
     const QString folderZip = AddFolderZip("Folder zip");
     OpenWindow();
     EXPECT_EQ(ItemNames(window->RowMenu()), (QStringList{"miRunTask", "miAnalysis", "miStopTask", "-", "miShowResult",
-                                                         "-", "miEdit", "miScript", "-", "miDelete", "-",
-                                                         "miCopyUID"}));
+                                                         "miRestore", "miHistory", "-", "miEdit", "miScript", "-", "miDelete",
+                                                         "-", "miCopyUID"}));
     EXPECT_EQ(ItemNames(window->RowMenuMulti()), (QStringList{"miRunTask", "miStopTask", "-", "miDelete"}));
     EXPECT_EQ(window->RowMenu()->defaultAction()->objectName(), "miRunTask");
     EXPECT_TRUE(EnabledItems(window->RowMenu()).isEmpty()) << "nothing selected";
@@ -182,11 +182,13 @@ TEST_F(MainWindowTest, RowMenuEnablingFollowsTheFirstSelectedProfile) {
         QStringList enabled;
     };
     const std::vector<Case> cases = {
-        {idleSync, {"miRunTask", "miAnalysis", "miShowResult", "miEdit", "miScript", "miDelete", "miCopyUID"}},
-        {folderZip, {"miRunTask", "miAnalysis", "miShowResult", "miEdit", "miScript", "miDelete", "miCopyUID"}},
-        {zip, {"miRunTask", "miEdit", "miScript", "miDelete", "miCopyUID"}},
-        {queued, {"miAnalysis", "miStopTask", "miShowResult", "miCopyUID"}},
-        {running, {"miAnalysis", "miStopTask", "miShowResult", "miCopyUID"}},
+        // A restore is offered for every profile; a busy one refuses it when asked.
+        {idleSync, {"miRunTask", "miAnalysis", "miShowResult", "miRestore", "miHistory", "miEdit", "miScript", "miDelete", "miCopyUID"}},
+        {folderZip,
+         {"miRunTask", "miAnalysis", "miShowResult", "miRestore", "miHistory", "miEdit", "miScript", "miDelete", "miCopyUID"}},
+        {zip, {"miRunTask", "miRestore", "miHistory", "miEdit", "miScript", "miDelete", "miCopyUID"}},
+        {queued, {"miAnalysis", "miStopTask", "miShowResult", "miRestore", "miHistory", "miCopyUID"}},
+        {running, {"miAnalysis", "miStopTask", "miShowResult", "miRestore", "miHistory", "miCopyUID"}},
     };
     for (const Case& c : cases) {
         ClickRow(c.uid);

@@ -112,25 +112,31 @@ TEST(ProfileEditor, ASyncProfileIsCreatedSavedAndShownAgainWithTheSameValues) {
     EXPECT_FALSE(Child<TBoundedSpinBox>(&window, "spnBigFileSize")->isEnabled());
     EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnBigFileSize")->value(), 2000);
     EXPECT_TRUE(Child<QRadioButton>(&window, "rbCompareTimeSize")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(&window, "chkKeepMetadata")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(&window, "rbSyncDelRecycle")->isChecked());
     EXPECT_EQ(Child<QPlainTextEdit>(&window, "memExclude")->toPlainText(),
               QStringLiteral("/System Volume Information/\n/$Recycle.Bin/\n/RECYCLER/\n/RECYCLED/"));
     EXPECT_EQ(Child<QLineEdit>(&window, "edtSyncDiskSource")->text(), QStringLiteral("Disabled"));
     EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnMassDeleteShare")->value(), 50);
     EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnMassDeleteMinimum")->value(), 20);
+    EXPECT_EQ(Child<TBoundedSpinBox>(&window, "spnMassReplaceShare")->value(), 50);
 
     TypeInto(Child<QLineEdit>(&window, "edtSyncTitle"), QStringLiteral("Documents"));
     Click(&window, "chkSyncAutoMode");
     Click(&window, "rbCompareSize");
+    Click(&window, "chkKeepMetadata");
     Click(&window, "rbSyncDelPermanent");
     Click(&window, "chkSkipHidden");
     Click(&window, "chkSkipLarge");
     SetSpin(&window, "spnBigFileSize", 512);
-    // A share of 0 turns the guard off, and its least count with it.
+    // Both shares at 0 turn the guard off, and its least count with it.
     SetSpin(&window, "spnMassDeleteShare", 0);
+    EXPECT_TRUE(Child<TBoundedSpinBox>(&window, "spnMassDeleteMinimum")->isEnabled());
+    SetSpin(&window, "spnMassReplaceShare", 0);
     EXPECT_FALSE(Child<TBoundedSpinBox>(&window, "spnMassDeleteMinimum")->isEnabled());
     SetSpin(&window, "spnMassDeleteShare", 30);
     EXPECT_TRUE(Child<TBoundedSpinBox>(&window, "spnMassDeleteMinimum")->isEnabled());
+    SetSpin(&window, "spnMassReplaceShare", 40);
     SetSpin(&window, "spnMassDeleteMinimum", 5);
     window.findChild<QListWidget*>(QStringLiteral("lstItems"))->setCurrentRow(1);
     AnswerTwoFolders(src, dst, &window);
@@ -160,12 +166,14 @@ TEST(ProfileEditor, ASyncProfileIsCreatedSavedAndShownAgainWithTheSameValues) {
     EXPECT_EQ(Child<QLineEdit>(&again, "edtSyncTitle")->text(), QStringLiteral("Documents"));
     EXPECT_FALSE(Child<QCheckBox>(&again, "chkSyncAutoMode")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(&again, "rbCompareSize")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(&again, "chkKeepMetadata")->isChecked());
     EXPECT_TRUE(Child<QRadioButton>(&again, "rbSyncDelPermanent")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>(&again, "chkSkipHidden")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(&again, "chkSkipLarge")->isChecked());
     EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnBigFileSize")->value(), 512);
     EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnMassDeleteShare")->value(), 30);
     EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnMassDeleteMinimum")->value(), 5);
+    EXPECT_EQ(Child<TBoundedSpinBox>(&again, "spnMassReplaceShare")->value(), 40);
     EXPECT_EQ(ListTexts(Child<QListWidget>(&again, "lstSyncPairs")), QStringList{src + QLatin1Char('\n') + dst});
     EXPECT_EQ(Child<QPlainTextEdit>(&again, "memExclude")->toPlainText(), QStringLiteral("*.tmp\n/Cache/"));
     again.hide();
@@ -477,7 +485,9 @@ TEST(ProfileEditor, EnterMovesToTheNextFieldAndFinallyToApply) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(&window, "edtFzPassword"));
-    // The number and check box fields and the disk fields follow; after the last, Apply.
+    // The encryption method, the number and check box fields and the disk fields follow; after the last, Apply.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>(&window, "cmbFzEncryption"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Child<QWidget>(&window, "spnFzCompression"));
     for (int i = 0; i < 5; ++i)

@@ -14,6 +14,8 @@
 #include "lang/builtin_tables.h"
 #include "scheduler/cron_entry.h"
 #include "scheduler/schedule.h"
+#include "profiles/task_queue.h"
+#include "util/main_thread.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,6 +26,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimeEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,7 +58,8 @@ std::vector<TStoredEntry> StoredEntries(const QByteArray& bytes) {
 QStringList ShownKindControls(QWidget* window) {
     QStringList shown;
     for (const char* name : {"dtShPickerDate", "dtShPickerTime", "lblMinutes", "seShMinInterval", "stbDays",
-                             "lblTimeRun", "dtShDaysPickerTime", "chkExpiredCron"}) {
+                             "lblTimeRun", "dtShDaysPickerTime", "lblLeastInterval", "seLeastInterval",
+                             "chkExpiredCron"}) {
         auto* control = window->findChild<QWidget*>(QString::fromLatin1(name));
         if (control && control->isVisibleTo(window))
             shown << QString::fromLatin1(name);
@@ -218,11 +223,12 @@ TEST_F(SchedulerWindowTest, TheEditorShowsExactlyTheControlsOfTheKindAndNoneWhen
         int expiredTop; // -1: not shown
     };
     const Case cases[] = {
-        {2, 0, "rbShRunOnce", {"dtShPickerDate", "dtShPickerTime", "chkExpiredCron"}, 174},
+        // Below the four kinds and the line under them.
+        {2, 0, "rbShRunOnce", {"dtShPickerDate", "dtShPickerTime", "chkExpiredCron"}, 197},
         {0, 1, "rbShMinutes", {"lblMinutes", "seShMinInterval"}, -1},
-        {0, 0, "rbShEveryday", {"stbDays", "lblTimeRun", "dtShDaysPickerTime", "chkExpiredCron"}, 204},
+        {0, 0, "rbShEveryday", {"stbDays", "lblTimeRun", "dtShDaysPickerTime", "chkExpiredCron"}, 227},
     };
-    const char* radios[] = {"rbShRunOnce", "rbShMinutes", "rbShEveryday"};
+    const char* radios[] = {"rbShRunOnce", "rbShMinutes", "rbShEveryday", "rbShOnConnect"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radio);
         TSchedulerItem* row = EntryRow(c.profile, c.entry);
@@ -281,6 +287,64 @@ TEST_F(SchedulerWindowTest, SwitchingANewEntryToIntervalRepeatReadsEveryFifteenM
     EXPECT_EQ(added->text(0), "Every 1440 min.");
     ClickRow(added);
     EXPECT_EQ(Find<QSpinBox>("seShMinInterval")->value(), 1440);
+}
+
+// The fourth kind: a run whenever the drive of the profile's storage folder
+// is mounted, at most once per least interval; stored as Repeat=3 with the
+// interval, and fired by the mounting, never by the clock.
+TEST_F(SchedulerWindowTest, AWhenTheDriveIsConnectedEntryRunsAtEachMountingWithItsLeastInterval) {
+    OpenScheduler();
+    ClickAddGlyph(ProfileRow(1));
+    Click("rbShOnConnect");
+    EXPECT_EQ(EntryRow(1, 1)->text(0), "When the drive is connected");
+    EXPECT_EQ(ShownKindControls(window), QStringList({"lblLeastInterval", "seLeastInterval"}));
+    EXPECT_EQ(Find<QSpinBox>("seLeastInterval")->value(), 0);
+    auto* spin = Find<QSpinBox>("seLeastInterval");
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, "60");
+    EXPECT_EQ(EntryRow(1, 1)->text(0), "When the drive is connected, at most every 60 min.");
+    Click("btnApplyForm");
+    EXPECT_TRUE(::ProfileRow(*ctx, photos)->bHaveCron);
+    Save();
+    bool stored = false;
+    const IniDocument ini = IniDocument::FromBytes(SettingsBytes());
+    for (const TStoredEntry& e : StoredEntries(SettingsBytes()))
+        stored = stored || (e.Profile == photos && e.Repeat == "3" &&
+                            ini.Value(e.UID, QStringLiteral("IntervalValue")) == "60");
+    EXPECT_TRUE(stored);
+
+    // The runs of Photos (the fixture's other entries fire by the clock).
+    const auto photosStarts = [this] {
+        return std::count_if(starts.begin(), starts.end(), [this](const auto& s) { return s.first == photos; });
+    };
+    // The clock alone starts nothing.
+    Advance(qint64(2) * 3600000);
+    EXPECT_EQ(photosStarts(), 0);
+    // Another drive: nothing; the drive of Photos' storage folder: one run.
+    ctx->Schedule().DriveMounted(box.file(QStringLiteral("zip")));
+    EXPECT_EQ(photosStarts(), 0);
+    ctx->Schedule().DriveMounted(box.file(QStringLiteral("Photos")));
+    EXPECT_EQ(photosStarts(), 1);
+    ServeMainThreadWhile([this] { return !ctx->TaskQueue().IsEmpty(); });
+    // Mounted again within the hour: nothing; after it: a run.
+    Advance(30 * 60000);
+    ctx->Schedule().DriveMounted(box.file(QStringLiteral("Photos")));
+    EXPECT_EQ(photosStarts(), 1);
+    ServeMainThreadWhile([this] { return !ctx->TaskQueue().IsEmpty(); });
+    Advance(31 * 60000);
+    ctx->Schedule().DriveMounted(box.file(QStringLiteral("Photos/")));
+    EXPECT_EQ(photosStarts(), 2);
+    ServeMainThreadWhile([this] { return !ctx->TaskQueue().IsEmpty(); });
+
+    // Read back by the next start, the entry is the same kind and interval.
+    Start();
+    OpenScheduler();
+    ProfileRow(1)->setExpanded(true);
+    EXPECT_EQ(EntryRow(1, 1)->text(0), "When the drive is connected, at most every 60 min.");
+    ClickRow(EntryRow(1, 1));
+    EXPECT_TRUE(Find<QRadioButton>("rbShOnConnect")->isChecked());
+    EXPECT_EQ(Find<QSpinBox>("seLeastInterval")->value(), 60);
 }
 
 TEST_F(SchedulerWindowTest, TheOnlyPressedWeekdayCannotBeReleased) {

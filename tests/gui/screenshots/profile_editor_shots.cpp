@@ -57,6 +57,9 @@ QString FolderZipProfile(TAppContext& context) {
     s.nSaveToFolder = QStringLiteral("/srv/backup/projects/");
     s.nCleanFolder = true;
     s.nExcludeFolderList = {QStringLiteral("node_modules"), QStringLiteral("scratch")};
+    // A password stored before AES: the traditional method and its warning.
+    s.nPassword = QStringLiteral("secret");
+    s.nPasswordModified = true;
     task.ApplyNewSettings(s, false);
     return task.UID();
 }

@@ -1,5 +1,6 @@
 // Pictures of the scheduler window over the fixture settings with entries of
-// every kind: a once entry, an interval entry and a daily entry selected, and
+// every kind: a once entry, an interval entry, a daily entry and a "when the
+// drive is connected" entry selected, and
 // a profile row with the editor inactive.
 
 #include "shot_registry.h"
@@ -42,6 +43,9 @@ void AddEntries(TAppContext& context) {
     s.RepeatIntervalValue = 120;
     s.Enabled = false;
     CreateCron(schedule, s);
+    s = ProfileEntrySettings(schedule, kClients, TCronRepeat::trOnConnect);
+    s.RepeatIntervalValue = 240;
+    CreateCron(schedule, s);
 }
 
 // The window with every profile unfolded and one row selected: a profile
@@ -70,6 +74,7 @@ const TShotRegistrar kShots[] = {
     {"scheduler_interval", Scheduler(kDocuments, 1)},
     {"scheduler_daily", Scheduler(kMail, 0)},
     {"scheduler_profile", Scheduler(kClients, -1)},
+    {"scheduler_on_connect", Scheduler(kClients, 1)},
 };
 
 } // namespace

@@ -5,13 +5,12 @@
 // would receive it over org.freedesktop.FileManager1.
 
 #include "gui/util/file_manager.h"
+#include "private_session_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -37,30 +36,10 @@ public:
 
 class TPrivateBus {
 public:
-    TPrivateBus() {
-        // Its socket in a folder of its own: the session setting would leave
-        // one in /tmp for every bus, which a killed daemon never removes.
-        fDaemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1",
-                                                      "--address=unix:dir=" + fSocketFolder.path()});
-        if (!fDaemon.waitForStarted(5000) || !fDaemon.waitForReadyRead(5000))
-            return;
-        fAddress = QString::fromUtf8(fDaemon.readLine()).trimmed();
-    }
-    ~TPrivateBus() {
-        fScope.reset();
-        for (const QString& name : fNames)
-            QDBusConnection::disconnectFromBus(name);
-        fDaemon.kill();
-        fDaemon.waitForFinished(5000);
-    }
-    TPrivateBus(const TPrivateBus&) = delete;
-    TPrivateBus& operator=(const TPrivateBus&) = delete;
+    ~TPrivateBus() { fScope.reset(); }
 
-    bool Started() const { return !fAddress.isEmpty(); }
-    QDBusConnection Connect(const QString& name) {
-        fNames << name;
-        return QDBusConnection::connectToBus(fAddress, name);
-    }
+    bool Started() const { return fBus.Started(); }
+    QDBusConnection Connect(const QString& name) { return fBus.Connect(name); }
     // A file manager on this bus; the program's calls go to this bus until the end.
     bool ServeFileManager(TRecordingFileManager& manager) {
         QDBusConnection service = Connect(QStringLiteral("file-manager-service"));
@@ -76,9 +55,6 @@ public:
     }
 
 private:
-    QTemporaryDir fSocketFolder; // made before the daemon starts, removed after it has gone
-    QProcess fDaemon;
-    QString fAddress;
-    QStringList fNames;
+    TPrivateSessionBus fBus;
     std::unique_ptr<TScopedFileManagerBus> fScope;
 };

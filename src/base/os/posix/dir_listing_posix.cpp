@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace os {
@@ -140,10 +141,17 @@ std::atomic<bool> gStatxMissing{false};
 bool ReadDetails(int dirFd, const char* name, DirEntry& entry) {
     if (!gStatxMissing.load(std::memory_order_relaxed)) {
         struct statx sx {};
-        const unsigned mask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+        // The owner, links and change time come with the same call.
+        const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
         if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) == 0) {
             entry.kind = KindOfMode(sx.stx_mode);
             entry.mode = sx.stx_mode & 07777;
+            entry.uid = sx.stx_uid;
+            entry.gid = sx.stx_gid;
+            entry.links = sx.stx_nlink;
+            entry.changedNs = ToNs(sx.stx_ctime);
+            entry.device = static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+            entry.inode = sx.stx_ino;
             entry.size = static_cast<std::int64_t>(sx.stx_size);
             entry.modifiedNs = ToNs(sx.stx_mtime);
             entry.createdNs = (sx.stx_mask & STATX_BTIME) ? ToNs(sx.stx_btime) : entry.modifiedNs;
@@ -158,6 +166,12 @@ bool ReadDetails(int dirFd, const char* name, DirEntry& entry) {
         return false;
     entry.kind = KindOfMode(st.st_mode);
     entry.mode = st.st_mode & 07777;
+    entry.uid = st.st_uid;
+    entry.gid = st.st_gid;
+    entry.links = static_cast<std::uint32_t>(st.st_nlink);
+    entry.changedNs = ToNs(st.st_ctim);
+    entry.device = static_cast<std::uint64_t>(st.st_dev);
+    entry.inode = static_cast<std::uint64_t>(st.st_ino);
     entry.size = static_cast<std::int64_t>(st.st_size);
     entry.modifiedNs = ToNs(st.st_mtim);
     entry.createdNs = entry.modifiedNs;

@@ -1,9 +1,12 @@
 #include "os/file_ops.h"
 
 #include "os/names_below.h"
+#include "os/posix/metadata_posix.h"
 #include "os/posix/path_at.h"
+#include "os/posix/stat_values.h"
 #include "os/posix/unique_fd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,23 +28,12 @@ using posix::UniqueFd;
 
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1000000000;
+using posix::FillStatus;
+using posix::FromNs;
+using posix::ToNs;
 
 // The system's reason for the last failed call.
 std::string Reason() { return std::strerror(errno); }
-
-std::int64_t ToNs(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * kNsPerSecond + t.tv_nsec; }
-
-timespec FromNs(std::int64_t ns) {
-    timespec t{};
-    t.tv_sec = static_cast<time_t>(ns / kNsPerSecond);
-    t.tv_nsec = static_cast<long>(ns % kNsPerSecond);
-    if (t.tv_nsec < 0) {
-        t.tv_nsec += kNsPerSecond;
-        --t.tv_sec;
-    }
-    return t;
-}
 
 // Removes everything inside the open folder dirFd; false when something stayed.
 bool RemoveContent(int dirFd) {
@@ -74,25 +66,6 @@ bool RemoveContent(int dirFd) {
     }
     ::closedir(dir);
     return ok;
-}
-
-// The status of a stat result; the kind does not follow links.
-void FillStatus(const struct stat& st, PathStatus& status) {
-    if (S_ISREG(st.st_mode))
-        status.kind = PathKind::File;
-    else if (S_ISDIR(st.st_mode))
-        status.kind = PathKind::Folder;
-    else if (S_ISLNK(st.st_mode))
-        status.kind = PathKind::SymLink;
-    else
-        status.kind = PathKind::Other;
-    status.size = status.kind == PathKind::File ? static_cast<std::int64_t>(st.st_size) : 0;
-    status.modifiedNs = ToNs(st.st_mtim);
-    status.accessedNs = ToNs(st.st_atim);
-    status.readOnly = (st.st_mode & S_IWUSR) == 0;
-    status.permissions = static_cast<std::uint32_t>(st.st_mode & 0777);
-    status.device = static_cast<std::uint64_t>(st.st_dev);
-    status.inode = static_cast<std::uint64_t>(st.st_ino);
 }
 
 } // namespace
@@ -307,6 +280,24 @@ int OpenUniqueAt(int dirFd, const std::string& prefix, mode_t mode, std::string&
     return -1;
 }
 
+// Writes all size bytes of data to out, at offset (-1: at the file's
+// position); false with the reason in errorText when that failed.
+bool WriteAll(int out, const char* data, std::size_t size, off_t offset, std::string& errorText) {
+    for (std::size_t written = 0; written < size;) {
+        const std::size_t left = size - written;
+        const ssize_t n = offset < 0 ? ::write(out, data + written, left)
+                                     : ::pwrite(out, data + written, left, offset + static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            errorText = n < 0 ? Reason() : std::strerror(ENOSPC);
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // Copies until the end of the input; stops early once expected bytes are
 // copied (the caller compares the source's size before and after anyway).
 // errorText receives the system's reason of a failure.
@@ -343,16 +334,9 @@ CopyResult CopyBlocks(int in, int out, std::int64_t expected, std::int64_t block
                 errorText = Reason();
                 return CopyResult::SourceFailed;
             }
-            while (written < got) {
-                const ssize_t n = ::write(out, buffer.data() + written, static_cast<std::size_t>(got - written));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    errorText = n < 0 ? Reason() : std::strerror(ENOSPC);
-                    return CopyResult::TargetFailed;
-                }
-                written += n;
-            }
+            if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got), -1, errorText))
+                return CopyResult::TargetFailed;
+            written = got;
         }
         if (written == 0)
             return CopyResult::Ok;
@@ -364,11 +348,107 @@ CopyResult CopyBlocks(int in, int out, std::int64_t expected, std::int64_t block
     }
 }
 
+// Copies length bytes at offset from in to out at the same offset.
+CopyResult CopyRange(int in, int out, off_t offset, off_t length, std::string& errorText) {
+    thread_local std::vector<char> buffer;
+    bool kernelCopy = true;
+    const off_t end = offset + length;
+    while (offset < end) {
+        ssize_t done;
+        if (kernelCopy) {
+            off_t from = offset, to = offset;
+            done = ::copy_file_range(in, &from, out, &to, static_cast<std::size_t>(end - offset), 0);
+            if (done < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            if (buffer.size() < (1u << 20))
+                buffer.resize(1u << 20);
+            done = ::pread(in, buffer.data(), std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(end - offset)),
+                           offset);
+            if (done > 0) {
+                if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(done), offset, errorText))
+                    return CopyResult::TargetFailed;
+            } else if (done < 0 && errno != EINTR) {
+                errorText = Reason();
+                return CopyResult::SourceFailed;
+            }
+        }
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0) {
+            errorText = Reason();
+            return errno == EIO ? CopyResult::SourceFailed : CopyResult::TargetFailed;
+        }
+        if (done == 0)
+            return CopyResult::Ok; // the source shrank: its check after the copy tells
+        offset += done;
+    }
+    return CopyResult::Ok;
+}
+
+// Copies only the data of a file with holes (SEEK_DATA/SEEK_HOLE) in blocks
+// and sets its size, so the holes stay holes in the copy. Unsupported when the
+// file system cannot tell where the holes are; nothing is written then.
+enum class SparseResult : std::uint8_t { Done, Unsupported };
+SparseResult CopySparse(int in, int out, std::int64_t size, std::int64_t blockSize, const CopyProgress& progress,
+                        CopyResult& result, std::string& errorText) {
+    off_t position = 0;
+    bool first = true;
+    result = CopyResult::Ok;
+    while (position < size) {
+        const off_t data = ::lseek(in, position, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break; // a hole up to the end
+            if (first)
+                return SparseResult::Unsupported;
+            errorText = Reason();
+            result = CopyResult::SourceFailed;
+            return SparseResult::Done;
+        }
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0) {
+            if (first)
+                return SparseResult::Unsupported;
+            hole = static_cast<off_t>(size);
+        }
+        first = false;
+        for (off_t at = data; at < hole; at += static_cast<off_t>(blockSize)) {
+            const off_t length = std::min<off_t>(static_cast<off_t>(blockSize), hole - at);
+            result = CopyRange(in, out, at, length, errorText);
+            if (result != CopyResult::Ok)
+                return SparseResult::Done;
+            if (progress && !progress(at + length)) {
+                result = CopyResult::Stopped;
+                return SparseResult::Done;
+            }
+        }
+        position = hole;
+    }
+    if (::ftruncate(out, static_cast<off_t>(size)) != 0) {
+        errorText = Reason();
+        result = CopyResult::TargetFailed;
+    } else if (progress && !progress(size)) {
+        result = CopyResult::Stopped;
+    }
+    return SparseResult::Done;
+}
+
+// True when the file takes fewer blocks than its size needs: it has holes.
+bool HasHoles(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<std::int64_t>(st.st_blocks) * 512 < st.st_size;
+}
+
 // Fills the new file out from in (whose status before is given) and gives it
 // the source's times and permission bits; the new file stays where it is.
 CopyResult FillNewFile(int in, const struct stat& before, int out, const CopyRequest& request, CopyReport& report) {
-    CopyResult result = CopyBlocks(in, out, static_cast<std::int64_t>(before.st_size), request.blockSize,
-                                   request.progress, report.errorText);
+    CopyResult result = CopyResult::Ok;
+    if (!HasHoles(before) || CopySparse(in, out, static_cast<std::int64_t>(before.st_size), request.blockSize,
+                                        request.progress, result, report.errorText) == SparseResult::Unsupported)
+        result = CopyBlocks(in, out, static_cast<std::int64_t>(before.st_size), request.blockSize, request.progress,
+                            report.errorText);
     if (result != CopyResult::Ok)
         return result;
     struct stat after {};
@@ -383,10 +463,26 @@ CopyResult FillNewFile(int in, const struct stat& before, int out, const CopyReq
     const mode_t mode = before.st_mode & 0777;
     const timespec times[2] = {before.st_atim, before.st_mtim};
     struct stat written {};
-    if (::futimens(out, times) != 0 || ::fstat(out, &written) != 0 ||
-        ((written.st_mode & 0777) != mode && ::fchmod(out, mode) != 0)) {
+    if (::futimens(out, times) != 0 || ::fstat(out, &written) != 0) {
         report.errorText = Reason();
         return CopyResult::TargetFailed;
+    }
+    if ((written.st_mode & 0777) != mode && ::fchmod(out, mode) != 0) {
+        // A file system such as FAT keeps only some of the bits: the copy
+        // has what it allows, and the run says so once.
+        if (errno != EPERM) {
+            report.errorText = Reason();
+            return CopyResult::TargetFailed;
+        }
+        report.notHeld |= kMetaModes;
+    }
+    if (request.metadata) {
+        const MetadataReport meta = posix::CopyMetadata({in, false}, {out, false});
+        report.notHeld |= meta.notHeld;
+        if (!meta.ok) {
+            report.errorText = meta.errorText;
+            return CopyResult::TargetFailed;
+        }
     }
     report.device = static_cast<std::uint64_t>(written.st_dev);
     report.inode = static_cast<std::uint64_t>(written.st_ino);
@@ -508,6 +604,45 @@ CopyReport CopyIntoFolder(const std::string& source, const HeldFolder& folder, c
         out.close();
         ::unlinkat(dirFd, tempName.c_str(), 0);
     }
+    return report;
+}
+
+CopyReport LinkIntoFolder(const HeldFolder& linkFolder, const std::string& linkName, std::int64_t size,
+                          std::int64_t modifiedNs, const HeldFolder& folder, const std::string& name,
+                          const std::string& prefix) {
+    CopyReport report;
+    if (!linkFolder.ok() || !folder.ok())
+        return report.Fail(CopyResult::TargetFailed, linkFolder.ok() ? folder.errorText() : linkFolder.errorText());
+    const int fromFd = static_cast<int>(linkFolder.handle());
+    const int dirFd = static_cast<int>(folder.handle());
+    struct stat existing {};
+    if (::fstatat(fromFd, linkName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+        return report.Fail(CopyResult::TargetFailed, Reason());
+    if (!S_ISREG(existing.st_mode) || existing.st_size != size || ToNs(existing.st_mtim) != modifiedNs)
+        return report.Fail(CopyResult::TargetFailed, "the linked copy differs from the source");
+    std::string tempName;
+    for (int attempt = 0; attempt < 100 && tempName.empty(); ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(NameRandom()()));
+        const std::string candidate = prefix + suffix;
+        if (::linkat(fromFd, linkName.c_str(), dirFd, candidate.c_str(), 0) == 0)
+            tempName = candidate;
+        else if (errno != EEXIST)
+            return report.Fail(CopyResult::TargetFailed, Reason());
+    }
+    if (tempName.empty())
+        return report.Fail(CopyResult::TargetFailed, std::strerror(EEXIST));
+    // The name linked must still be the file examined, not one put there since.
+    struct stat linked {};
+    if (::fstatat(dirFd, tempName.c_str(), &linked, AT_SYMLINK_NOFOLLOW) != 0 || linked.st_ino != existing.st_ino ||
+        linked.st_dev != existing.st_dev)
+        report.Fail(CopyResult::TargetFailed, "the linked copy was replaced meanwhile");
+    else if (::renameat(dirFd, tempName.c_str(), dirFd, name.c_str()) != 0)
+        report.Fail(CopyResult::TargetFailed, Reason());
+    // A rename onto a name of the same file does nothing, and the temporary name stays.
+    ::unlinkat(dirFd, tempName.c_str(), 0);
+    report.device = static_cast<std::uint64_t>(linked.st_dev);
+    report.inode = static_cast<std::uint64_t>(linked.st_ino);
     return report;
 }
 

@@ -1,5 +1,6 @@
 #include "os/volumes.h"
 
+#include "os/mount_places.h"
 #include "os/volume_text.h"
 
 #include <climits>
@@ -216,6 +217,13 @@ bool IsDriveReady(const std::string& path) {
         return false;
     ::closedir(root);
     return true;
+}
+
+std::string UnmountedPlaceAbove(const std::string& path) {
+    std::vector<std::string> mounted;
+    for (const MountInfoEntry& mount : ParseMountInfo(ReadTextFile("/proc/self/mountinfo")))
+        mounted.push_back(mount.mountPoint);
+    return UnmountedPlaceAboveIn(path, mounted, ParseFstabMountPoints(ReadTextFile("/etc/fstab")));
 }
 
 } // namespace os

@@ -779,4 +779,11 @@ CopyReport CopyIntoFolder(const std::string& source, const HeldFolder& folder, c
     return report;
 }
 
+// Hard links stay separate copies here: the caller copies instead.
+CopyReport LinkIntoFolder(const HeldFolder&, const std::string&, std::int64_t, std::int64_t, const HeldFolder&,
+                          const std::string&, const std::string&) {
+    CopyReport report;
+    return report.Fail(CopyResult::TargetFailed, "hard links are not made here");
+}
+
 } // namespace os

@@ -1,5 +1,6 @@
 #include "os/volumes.h"
 
+#include "os/mount_places.h"
 #include "os/volume_text.h"
 #include "os/win/wide_text.h"
 
@@ -79,5 +80,7 @@ bool IsDriveReady(const std::string& path) {
     ULARGE_INTEGER total;
     return GetDiskFreeSpaceExW(win::Widen(RootOf(path[0])).c_str(), nullptr, &total, nullptr) != 0;
 }
+
+std::string UnmountedPlaceAbove(const std::string&) { return {}; }
 
 } // namespace os

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// How long a call to a system service may go unanswered before it counts
+// as refused.
+inline constexpr int kSystemBusCallTimeoutMs = 3000;
+
+// Opens a connection of its own to the system bus (the address the
+// environment names, else the system's) and returns its name; the owner
+// closes it with QDBusConnection::disconnectFromBus. The connection may be
+// unconnected when there is no bus.
+QString ConnectSystemBus();

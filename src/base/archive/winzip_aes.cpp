@@ -1,0 +1,258 @@
+#include "archive/winzip_aes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef NORVANE_HAVE_OPENSSL
+#include <openssl/core_names.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+#include <openssl/rand.h>
+#endif
+
+namespace archive {
+
+namespace {
+
+constexpr int kIterations = 1000;
+constexpr std::size_t kBlock = 16;
+// Key stream made ahead in one call: the cipher runs its blocks side by side.
+constexpr std::size_t kKeyStreamBlocks = 1024;
+
+std::size_t KeySize(int strength) { return strength >= 1 && strength <= 3 ? 8 + 8 * static_cast<std::size_t>(strength) : 0; }
+
+#ifdef NORVANE_HAVE_OPENSSL
+std::string OpenSslError(const char* what) {
+    const unsigned long code = ERR_get_error();
+    char text[256] = {};
+    if (code != 0)
+        ERR_error_string_n(code, text, sizeof text);
+    ERR_clear_error();
+    return code != 0 ? std::string(what) + ": " + text : std::string(what);
+}
+#endif
+
+} // namespace
+
+std::size_t WinZipAesSaltSize(int strength) { return KeySize(strength) / 2; }
+
+std::string WinZipAesExtra(const WinZipAesField& field) {
+    std::string out;
+    const auto put16 = [&out](unsigned v) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>((v >> 8) & 0xFF));
+    };
+    put16(kWinZipAesExtraId);
+    put16(kWinZipAesExtraSize);
+    put16(field.version);
+    out += "AE";
+    out.push_back(static_cast<char>(field.strength));
+    put16(field.method);
+    return out;
+}
+
+bool TakeWinZipAesExtra(const unsigned char* extra, std::size_t length, WinZipAesField& field) {
+    const auto get16 = [](const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); };
+    for (std::size_t at = 0; at + 4 <= length;) {
+        const std::size_t size = get16(extra + at + 2);
+        if (get16(extra + at) == kWinZipAesExtraId) {
+            if (size < kWinZipAesExtraSize || at + 4 + kWinZipAesExtraSize > length)
+                return false;
+            const unsigned char* p = extra + at + 4;
+            field.version = get16(p);
+            field.strength = p[4];
+            field.method = get16(p + 5);
+            return p[2] == 'A' && p[3] == 'E';
+        }
+        at += 4 + size;
+    }
+    return false;
+}
+
+#ifdef NORVANE_HAVE_OPENSSL
+
+bool WinZipAesAvailable() { return true; }
+
+bool SecureRandomBytes(unsigned char* data, std::size_t size, std::string& error) {
+    if (RAND_bytes(data, static_cast<int>(size)) == 1)
+        return true;
+    error = OpenSslError("no random bytes for the encryption");
+    return false;
+}
+
+WinZipAesKeys DeriveWinZipAesKeys(const std::string& password, const unsigned char* salt, int strength) {
+    WinZipAesKeys keys;
+    keys.strength = strength;
+    const std::size_t keySize = KeySize(strength);
+    if (keySize == 0) {
+        keys.error = "unknown AES strength " + std::to_string(strength);
+        return keys;
+    }
+    unsigned char derived[2 * 32 + kWinZipAesVerifierSize];
+    const std::size_t length = 2 * keySize + kWinZipAesVerifierSize;
+    if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt,
+                               static_cast<int>(WinZipAesSaltSize(strength)), kIterations, static_cast<int>(length),
+                               derived) != 1) {
+        keys.error = OpenSslError("the encryption keys could not be derived");
+        return keys;
+    }
+    std::memcpy(keys.cipherKey.data(), derived, keySize);
+    std::memcpy(keys.macKey.data(), derived + keySize, keySize);
+    std::memcpy(keys.verifier.data(), derived + 2 * keySize, kWinZipAesVerifierSize);
+    return keys;
+}
+
+struct WinZipAesStream::State {
+    EVP_CIPHER_CTX* cipher = nullptr;
+    EVP_MAC* macAlgorithm = nullptr;
+    EVP_MAC_CTX* mac = nullptr;
+    std::uint64_t counter = 0;
+    std::vector<unsigned char> counters = std::vector<unsigned char>(kKeyStreamBlocks * kBlock);
+    std::vector<unsigned char> keyStream = std::vector<unsigned char>(kKeyStreamBlocks * kBlock);
+    std::size_t used = 0; // of keyStream; all used at the start
+
+    State() : used(kKeyStreamBlocks * kBlock) {}
+    ~State() {
+        EVP_MAC_CTX_free(mac);
+        EVP_MAC_free(macAlgorithm);
+        EVP_CIPHER_CTX_free(cipher);
+    }
+
+    bool Refill() {
+        // Counter blocks 1, 2, 3, ...: 8 bytes little-endian, then zeros.
+        for (std::size_t i = 0; i < kKeyStreamBlocks; ++i) {
+            std::uint64_t value = ++counter;
+            unsigned char* block = counters.data() + i * kBlock;
+            for (std::size_t b = 0; b < 8; ++b, value >>= 8)
+                block[b] = static_cast<unsigned char>(value);
+        }
+        int produced = 0;
+        if (EVP_EncryptUpdate(cipher, keyStream.data(), &produced, counters.data(),
+                              static_cast<int>(counters.size())) != 1 ||
+            static_cast<std::size_t>(produced) != keyStream.size())
+            return false;
+        used = 0;
+        return true;
+    }
+};
+
+WinZipAesStream::WinZipAesStream(const WinZipAesKeys& keys) : fState(std::make_unique<State>()) {
+    const EVP_CIPHER* cipher = nullptr;
+    switch (keys.strength) {
+    case 1: cipher = EVP_aes_128_ecb(); break;
+    case 2: cipher = EVP_aes_192_ecb(); break;
+    case 3: cipher = EVP_aes_256_ecb(); break;
+    default: fError = "unknown AES strength " + std::to_string(keys.strength); return;
+    }
+    if (!keys.error.empty()) {
+        fError = keys.error;
+        return;
+    }
+    State& s = *fState;
+    s.cipher = EVP_CIPHER_CTX_new();
+    if (!s.cipher || EVP_EncryptInit_ex(s.cipher, cipher, nullptr, keys.cipherKey.data(), nullptr) != 1 ||
+        EVP_CIPHER_CTX_set_padding(s.cipher, 0) != 1) {
+        fError = OpenSslError("the AES cipher could not be set up");
+        return;
+    }
+    char digest[] = "SHA1";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    s.macAlgorithm = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    s.mac = s.macAlgorithm ? EVP_MAC_CTX_new(s.macAlgorithm) : nullptr;
+    if (!s.mac || EVP_MAC_init(s.mac, keys.macKey.data(), KeySize(keys.strength), params) != 1)
+        fError = OpenSslError("the authentication code could not be set up");
+}
+
+WinZipAesStream::~WinZipAesStream() = default;
+
+void WinZipAesStream::Crypt(unsigned char* data, std::size_t size) {
+    State& s = *fState;
+    while (size > 0) {
+        if (s.used == s.keyStream.size() && !s.Refill()) {
+            fError = OpenSslError("AES encryption failed");
+            return;
+        }
+        const std::size_t n = std::min(size, s.keyStream.size() - s.used);
+        const unsigned char* key = s.keyStream.data() + s.used;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, data + i, 8);
+            std::memcpy(&b, key + i, 8);
+            a ^= b;
+            std::memcpy(data + i, &a, 8);
+        }
+        for (; i < n; ++i)
+            data[i] ^= key[i];
+        s.used += n;
+        data += n;
+        size -= n;
+    }
+}
+
+void WinZipAesStream::Encrypt(unsigned char* data, std::size_t size) {
+    if (!fError.empty())
+        return;
+    Crypt(data, size);
+    if (EVP_MAC_update(fState->mac, data, size) != 1)
+        fError = OpenSslError("the authentication code could not be computed");
+}
+
+void WinZipAesStream::Decrypt(unsigned char* data, std::size_t size) {
+    if (!fError.empty())
+        return;
+    if (EVP_MAC_update(fState->mac, data, size) != 1) {
+        fError = OpenSslError("the authentication code could not be computed");
+        return;
+    }
+    Crypt(data, size);
+}
+
+std::array<unsigned char, kWinZipAesCodeSize> WinZipAesStream::Code() {
+    std::array<unsigned char, kWinZipAesCodeSize> code{};
+    unsigned char full[EVP_MAX_MD_SIZE];
+    std::size_t length = 0;
+    if (!fError.empty())
+        return code;
+    if (EVP_MAC_final(fState->mac, full, &length, sizeof full) != 1 || length < code.size()) {
+        fError = OpenSslError("the authentication code could not be computed");
+        return code;
+    }
+    std::memcpy(code.data(), full, code.size());
+    return code;
+}
+
+#else // no OpenSSL in this build
+
+namespace {
+constexpr const char* kUnavailable = "AES encryption is not available in this build";
+}
+
+bool WinZipAesAvailable() { return false; }
+
+bool SecureRandomBytes(unsigned char*, std::size_t, std::string& error) {
+    error = kUnavailable;
+    return false;
+}
+
+WinZipAesKeys DeriveWinZipAesKeys(const std::string&, const unsigned char*, int strength) {
+    WinZipAesKeys keys;
+    keys.strength = strength;
+    keys.error = kUnavailable;
+    return keys;
+}
+
+struct WinZipAesStream::State {};
+
+WinZipAesStream::WinZipAesStream(const WinZipAesKeys&) : fError(kUnavailable) {}
+WinZipAesStream::~WinZipAesStream() = default;
+void WinZipAesStream::Crypt(unsigned char*, std::size_t) {}
+void WinZipAesStream::Encrypt(unsigned char*, std::size_t) {}
+void WinZipAesStream::Decrypt(unsigned char*, std::size_t) {}
+std::array<unsigned char, kWinZipAesCodeSize> WinZipAesStream::Code() { return {}; }
+
+#endif
+
+} // namespace archive
