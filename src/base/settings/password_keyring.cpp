@@ -1,5 +1,7 @@
 #include "settings/password_keyring.h"
 
+#include "util/tsan_annotations.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -54,7 +56,12 @@ TSystemKeyring::Outcome TSystemKeyring::Run(Kind kind, const QString& uid, const
     auto promise = std::make_shared<std::promise<Outcome>>();
     std::future<Outcome> result = promise->get_future();
     const QString service = fService;
+    // The call and what it captured reach the keyring's thread through Qt's
+    // event queue; the key is a fixed address, so the mark needs no capture.
+    static const char handOverKey = 0;
+    NORVANE_HAND_OVER(&handOverKey);
     QMetaObject::invokeMethod(fWorker, [kind, uid, password, service, promise] {
+        NORVANE_HANDED_OVER(&handOverKey);
         QKeychain::Job* job = nullptr;
         switch (kind) {
         case Kind::Write: {
