@@ -61,9 +61,14 @@ TDriveEvents::TDriveEvents(QObject* parent) : QObject(parent), fConnectionName(C
                 SLOT(PropertiesChanged(QDBusMessage)));
 }
 
-TDriveEvents::~TDriveEvents() { QDBusConnection::disconnectFromBus(fConnectionName); }
+TDriveEvents::~TDriveEvents() {
+    if (!fConnectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(fConnectionName);
+}
 
-bool TDriveEvents::Connected() const { return QDBusConnection(fConnectionName).isConnected(); }
+bool TDriveEvents::Connected() const {
+    return !fConnectionName.isEmpty() && QDBusConnection(fConnectionName).isConnected();
+}
 
 void TDriveEvents::InterfacesAdded(const QDBusMessage& message) {
     const QList<QVariant> args = message.arguments();

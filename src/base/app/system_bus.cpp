@@ -15,7 +15,7 @@ QString ConnectSystemBus() {
     else if (QFileInfo::exists(QStringLiteral("/run/dbus/system_bus_socket")) ||
              QFileInfo::exists(QStringLiteral("/var/run/dbus/system_bus_socket")))
         QDBusConnection::connectToBus(QDBusConnection::SystemBus, name);
-    // Else there is no system bus (a container, a minimal server): no
-    // connection is tried, which spares the thread Qt starts for one.
+    else
+        return {}; // no system bus (a container, a minimal server)
     return name;
 }
