@@ -49,6 +49,8 @@ QVariantMap PropertiesOf(const QVariant& value) {
 } // namespace
 
 TDriveEvents::TDriveEvents(QObject* parent) : QObject(parent), fConnectionName(ConnectSystemBus()) {
+    if (fConnectionName.isEmpty())
+        return;
     qDBusRegisterMetaType<QList<QByteArray>>();
     QDBusConnection bus(fConnectionName);
     if (!bus.isConnected())
