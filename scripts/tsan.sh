@@ -32,6 +32,9 @@ export QT_QPA_PLATFORM=offscreen
 # QProcess from a process whose threads have run (after such a start the
 # detector no longer sees the hand-offs it sees in every other test, and
 # reports them as races), and a child capped to 1.5 GiB of address space (the
-# detector's shadow memory alone is larger).
-skipped='_NOT_BUILT$|^LayerCheck\.|^SyncStorageLinkTest\.|^CliSettingsFile\.PackedValuesThatInflateToGigabytesReadAsEmptyAtStart$|^SaveCrash\.KillDuringAPass'
+# detector's shadow memory alone is larger). Also the tests that talk to
+# test-side D-Bus services (system bus events, the keyring): every message
+# passes through Qt's D-Bus connection thread, whose locks and atomics are
+# all inside uninstrumented Qt, GLib and libdbus.
+skipped='_NOT_BUILT$|^LayerCheck\.|^SyncStorageLinkTest\.|^CliSettingsFile\.PackedValuesThatInflateToGigabytesReadAsEmptyAtStart$|^SaveCrash\.KillDuringAPass|^SystemBusEventsTest\.|^SystemKeyring\.|^CliKeyring\.'
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" -E "$skipped" "$@"

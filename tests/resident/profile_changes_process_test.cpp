@@ -8,6 +8,7 @@
 #include "resident_test_support.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <csignal>
 
@@ -72,6 +73,40 @@ TEST_F(ProfileChanges, DeleteAndImportAreCarriedOutByServeAndSavedAtOnce) {
 
     Terminate(serve);
     ExpectNothingLost(original, Settings());
+}
+
+// A restore asked while serve holds the folder is carried out by serve, and
+// the tool reports its outcome as when it restores alone.
+TEST_F(ProfileChanges, ARestoreIsCarriedOutByServe) {
+    WriteSettings({{kKept, "Kept", {}}});
+    ASSERT_EQ(Cli({"run", kKept}).status, 0);
+    ASSERT_TRUE(Synced(kKept));
+
+    QProcess& serve = StartServe();
+    ASSERT_TRUE(ChannelUp());
+    const QString back = sandbox.file("back/");
+    const Result preview = Cli({"restore", kKept, "--to", back, "--dry-run"});
+    EXPECT_EQ(preview.status, 0) << preview.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(back)) << "a preview writes nothing";
+    const Result restored = Cli({"restore", kKept, "--to", back});
+    EXPECT_EQ(restored.status, 0) << restored.err.toStdString();
+    QFile file(back + "file.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), kKept.toUtf8());
+    // The same restore again finds the file there and keeps it (skip).
+    const Result again = Cli({"restore", kKept, "--to", back});
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(Cli({"restore", "SNK000", "--to", back}).status, 2);
+    // It is serve that restores: stopped, it leaves the tool waiting until its
+    // bound, and nothing is written.
+    const pid_t pid = static_cast<pid_t>(serve.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const Result unanswered = Cli({"restore", kKept, "--to", sandbox.file("back2/")});
+    ::kill(pid, SIGCONT);
+    EXPECT_EQ(unanswered.status, 3) << unanswered.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(sandbox.file("back2/")));
+    Terminate(serve);
+    EXPECT_FALSE(QFileInfo::exists(sandbox.file("back2/"))) << "the abandoned request was dropped";
 }
 
 TEST_F(ProfileChanges, DeleteOfAQueuedOrRunningProfileIsRefused) {

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QFileInfo>
 #include <QVariantMap>
 
 namespace {
@@ -15,9 +16,21 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 constexpr int kAnswerTimeoutMs = 10000;
 
+// A session bus is named by the environment or listens at its standard place;
+// without either (a plain terminal, a service) nothing is tried, which spares
+// the thread Qt starts for a connection.
+bool SessionBusExpected() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
 } // namespace
 
 void TDesktopNotifier::Notify(const QString& title, const QString& text, bool critical) {
+    if (!SessionBusExpected())
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

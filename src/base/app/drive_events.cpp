@@ -49,6 +49,8 @@ QVariantMap PropertiesOf(const QVariant& value) {
 } // namespace
 
 TDriveEvents::TDriveEvents(QObject* parent) : QObject(parent), fConnectionName(ConnectSystemBus()) {
+    if (fConnectionName.isEmpty())
+        return;
     qDBusRegisterMetaType<QList<QByteArray>>();
     QDBusConnection bus(fConnectionName);
     if (!bus.isConnected())
@@ -61,9 +63,14 @@ TDriveEvents::TDriveEvents(QObject* parent) : QObject(parent), fConnectionName(C
                 SLOT(PropertiesChanged(QDBusMessage)));
 }
 
-TDriveEvents::~TDriveEvents() { QDBusConnection::disconnectFromBus(fConnectionName); }
+TDriveEvents::~TDriveEvents() {
+    if (!fConnectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(fConnectionName);
+}
 
-bool TDriveEvents::Connected() const { return QDBusConnection(fConnectionName).isConnected(); }
+bool TDriveEvents::Connected() const {
+    return !fConnectionName.isEmpty() && QDBusConnection(fConnectionName).isConnected();
+}
 
 void TDriveEvents::InterfacesAdded(const QDBusMessage& message) {
     const QList<QVariant> args = message.arguments();

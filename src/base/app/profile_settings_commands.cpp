@@ -14,6 +14,9 @@ template <class... Ts>
 struct TOverloaded : Ts... {
     using Ts::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang 14).
+template <class... Ts>
+TOverloaded(Ts...) -> TOverloaded<Ts...>;
 
 // Gives the record to the task object (made with uid when profile is null)
 // and returns the profile; the record's last run, as the loader reads it,

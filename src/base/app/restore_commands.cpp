@@ -8,6 +8,7 @@
 #include "restore/profile_versions.h"
 #include "restore/version_find.h"
 #include "restore/version_tree.h"
+#include "util/main_thread.h"
 #include "util/native_path.h"
 #include "util/text_format.h"
 
@@ -227,7 +228,7 @@ void TRestoreCommand::Launch(TRestoreRequest request, std::shared_ptr<TVersionTr
     fContext.TaskQueue().SetRestoring(fUid, true);
     fWorker = std::jthread([this, request = std::move(request), cache = std::move(cache)] {
         TRestoreReport report = RunRestore(request, *cache);
-        QMetaObject::invokeMethod(this, [this, report = std::move(report)] { Finish(report); }, Qt::QueuedConnection);
+        PostToMainThread([this, report = std::move(report)] { Finish(report); }, this);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/system_bus.h"
 
 #include <QDBusConnection>
+#include <QFileInfo>
 
 #include <atomic>
 
@@ -11,7 +12,10 @@ QString ConnectSystemBus() {
     const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
     if (!address.isEmpty())
         QDBusConnection::connectToBus(QString::fromUtf8(address), name);
-    else
+    else if (QFileInfo::exists(QStringLiteral("/run/dbus/system_bus_socket")) ||
+             QFileInfo::exists(QStringLiteral("/var/run/dbus/system_bus_socket")))
         QDBusConnection::connectToBus(QDBusConnection::SystemBus, name);
+    else
+        return {}; // no system bus (a container, a minimal server)
     return name;
 }

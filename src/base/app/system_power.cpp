@@ -23,6 +23,8 @@ const QString kOnBattery = QStringLiteral("OnBattery");
 } // namespace
 
 TSystemPower::TSystemPower(QObject* parent) : QObject(parent), fConnectionName(ConnectSystemBus()) {
+    if (fConnectionName.isEmpty())
+        return;
     QDBusConnection bus(fConnectionName);
     if (!bus.isConnected())
         return;
@@ -41,11 +43,18 @@ TSystemPower::TSystemPower(QObject* parent) : QObject(parent), fConnectionName(C
     });
 }
 
-TSystemPower::~TSystemPower() { QDBusConnection::disconnectFromBus(fConnectionName); }
+TSystemPower::~TSystemPower() {
+    if (!fConnectionName.isEmpty())
+        QDBusConnection::disconnectFromBus(fConnectionName);
+}
 
-bool TSystemPower::Connected() const { return QDBusConnection(fConnectionName).isConnected(); }
+bool TSystemPower::Connected() const {
+    return !fConnectionName.isEmpty() && QDBusConnection(fConnectionName).isConnected();
+}
 
 void TSystemPower::InhibitSleep(const QString& why, std::function<void(std::unique_ptr<TSleepLock>)> granted) {
+    if (fConnectionName.isEmpty())
+        return;
     QDBusConnection bus(fConnectionName);
     if (!bus.isConnected())
         return;

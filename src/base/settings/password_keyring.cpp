@@ -1,5 +1,8 @@
 #include "settings/password_keyring.h"
 
+#include "util/main_thread.h"
+#include "util/tsan_annotations.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -41,12 +44,18 @@ TSystemKeyring::TSystemKeyring(QString service, int timeoutMs)
     fWorker = new QObject;
     fWorker->moveToThread(fThread.get());
     QObject::connect(fThread.get(), &QThread::finished, fWorker, &QObject::deleteLater);
+    // The thread's end is seen by the waiter through Qt's own lock; this mark
+    // lets the race detector see it too before the thread object goes.
+    QThread* thread = fThread.get();
+    QObject::connect(thread, &QThread::finished, thread, [thread] { NORVANE_HAND_OVER(thread); },
+                     Qt::DirectConnection);
     fThread->start();
 }
 
 TSystemKeyring::~TSystemKeyring() {
     fThread->quit();
     fThread->wait();
+    NORVANE_HANDED_OVER(fThread.get());
 }
 
 TSystemKeyring::Outcome TSystemKeyring::Run(Kind kind, const QString& uid, const QString& password) {
@@ -54,7 +63,7 @@ TSystemKeyring::Outcome TSystemKeyring::Run(Kind kind, const QString& uid, const
     auto promise = std::make_shared<std::promise<Outcome>>();
     std::future<Outcome> result = promise->get_future();
     const QString service = fService;
-    QMetaObject::invokeMethod(fWorker, [kind, uid, password, service, promise] {
+    PostToThreadOf(fWorker, [kind, uid, password, service, promise] {
         QKeychain::Job* job = nullptr;
         switch (kind) {
         case Kind::Write: {

@@ -93,6 +93,8 @@ void RunOnMainThread(const std::function<void()>& work) {
     done->Wait();
 }
 
+void PostToThreadOf(QObject* receiver, std::function<void()> work) { PostUnderLock(receiver, std::move(work)); }
+
 void PostToMainThread(std::function<void()> work, QObject* receiver) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || IsMainThread()) {

@@ -22,6 +22,11 @@ void RunOnMainThread(const std::function<void()>& work);
 // of the main thread), the call is dropped if the receiver is deleted first.
 void PostToMainThread(std::function<void()> work, QObject* receiver = nullptr);
 
+// Queues work for the thread of receiver (any thread with an event loop) and
+// returns at once; dropped if receiver is deleted first. The hand-off is one
+// the race detector can follow.
+void PostToThreadOf(QObject* receiver, std::function<void()> work);
+
 // Serves the main thread's event queue (and so the workers' synchronous calls)
 // while busy() holds, checking the condition at least every 5 ms.
 void ServeMainThreadWhile(const std::function<bool()>& busy);

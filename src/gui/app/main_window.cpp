@@ -267,6 +267,9 @@ void TfrmMain::BuildMenus() {
     fTrayMenu->addAction(miShowHideApp);
     fTrayMenu->addSeparator();
     fTrayMenu->addAction(miTrayHistory);
+    fTrayRestoreMenu = fTrayMenu->addMenu(QString());
+    fTrayRestoreMenu->setObjectName(QStringLiteral("pmTrayRestore"));
+    connect(fTrayRestoreMenu, &QMenu::aboutToShow, this, &TfrmMain::FillTrayRestoreMenu);
     fTrayMenu->addAction(miHideAllNotification);
     fTrayMenu->addSeparator();
     fTrayMenu->addAction(miExit);
@@ -288,6 +291,7 @@ void TfrmMain::SetLanguageToForm() {
     miRestore->setText(Text(Lng::lng_Restore_miRestore));
     miHistory->setText(Text(Lng::lng_History_miHistory));
     miTrayHistory->setText(Text(Lng::lng_History_miHistory));
+    fTrayRestoreMenu->setTitle(Text(Lng::lng_Restore_miRestore));
     miEdit->setText(Text(Lng::lib_lng_btn_Edit));
     miScript->setText(Text(Lng::lng_MF_miScript));
     miDelete->setText(Text(Lng::lib_lng_btn_Delete));
@@ -467,8 +471,18 @@ void TfrmMain::CmdShowResult() {
         NotAvailableYet(miShowResult->text());
 }
 
-void TfrmMain::CmdRestore() {
-    const QString uid = SingleSelectedUID();
+void TfrmMain::CmdRestore() { RestoreProfile(SingleSelectedUID()); }
+
+void TfrmMain::FillTrayRestoreMenu() {
+    fTrayRestoreMenu->clear();
+    for (const QString& uid : fContext.DisplayOrderUIDs())
+        if (const std::optional<TGL_Profile> row = ProfileRow(fContext, uid)) {
+            QAction* entry = fTrayRestoreMenu->addAction(row->txtTitle, this, [this, uid] { RestoreProfile(uid); });
+            entry->setObjectName(QStringLiteral("miTrayRestore_") + uid);
+        }
+}
+
+void TfrmMain::RestoreProfile(const QString& uid) {
     if (!ProfileRow(fContext, uid))
         return;
     if (fHooks.ShowRestore)

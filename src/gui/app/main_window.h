@@ -114,6 +114,8 @@ private:
     void CmdStop();
     void CmdShowResult();
     void CmdRestore();
+    void FillTrayRestoreMenu();
+    void RestoreProfile(const QString& uid);
     // The run history: the selected profile's from the row menu, all from the tray.
     void CmdHistory(bool allProfiles);
     void CmdEdit();
@@ -155,6 +157,8 @@ private:
     QMenu* fAboutMenu = nullptr;
     QMenu* fNewProfileMenu = nullptr;
     QMenu* fTrayMenu = nullptr;
+    // The tray's "Restore files": one entry per profile, made when it opens.
+    QMenu* fTrayRestoreMenu = nullptr;
 
     QAction* miRunTask = nullptr;
     QAction* miAnalysis = nullptr;

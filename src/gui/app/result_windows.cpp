@@ -8,9 +8,8 @@
 #include "gui/ui/result_window_base.h"
 #include "gui/util/window_helpers.h"
 
-TResultWindows::TResultWindows(TAppContext& context, QWidget* mainWindow,
-                               std::function<void(const QString& uid)> showHistory)
-    : QObject(mainWindow), fContext(context), fMainWindow(mainWindow), fShowHistory(std::move(showHistory)) {
+TResultWindows::TResultWindows(TAppContext& context, QWidget* mainWindow, TOtherWindows others)
+    : QObject(mainWindow), fContext(context), fMainWindow(mainWindow), fOthers(std::move(others)) {
     connect(&context.Events(), &TEngineEvents::profileAboutToBeRemoved, this, &TResultWindows::ProfileGoes);
 }
 
@@ -36,11 +35,16 @@ void TResultWindows::Show(const QString& uid) {
         if (!made)
             return;
         CentreOn(made.get(), fMainWindow);
-        if (auto* result = qobject_cast<TResultWindowBase*>(made.get()))
+        if (auto* result = qobject_cast<TResultWindowBase*>(made.get())) {
             connect(result, &TResultWindowBase::HistoryRequested, this, [this](const QString& asked) {
-                if (fShowHistory)
-                    fShowHistory(asked);
+                if (fOthers.ShowHistory)
+                    fOthers.ShowHistory(asked);
             });
+            connect(result, &TResultWindowBase::RestoreRequested, this, [this](const QString& asked) {
+                if (fOthers.ShowRestore)
+                    fOthers.ShowRestore(asked);
+            });
+        }
         found = fWindows.emplace(uid, std::move(made)).first;
     }
     ShowInFront(found->second.get());
@@ -61,11 +65,16 @@ void TResultWindows::ProfileGoes(const QString& uid) {
 }
 
 void InstallResultWindows(TfrmMain& window, TAppContext& context) {
-    // The hook is looked up when asked: the History window may be installed later.
-    auto* windows = new TResultWindows(context, &window, [&window](const QString& uid) {
-        if (window.Hooks().ShowHistory)
-            window.Hooks().ShowHistory(uid);
-    });
+    // The hooks are looked up when asked: the History and Restore windows may be installed later.
+    auto* windows = new TResultWindows(context, &window,
+                                       {[&window](const QString& uid) {
+                                            if (window.Hooks().ShowHistory)
+                                                window.Hooks().ShowHistory(uid);
+                                        },
+                                        [&window](const QString& uid) {
+                                            if (window.Hooks().ShowRestore)
+                                                window.Hooks().ShowRestore(uid);
+                                        }});
     windows->setObjectName(QStringLiteral("resultWindows"));
     window.Hooks().ShowResult = [windows](const QString& uid) { windows->Show(uid); };
 }

@@ -19,9 +19,12 @@ class TfrmMain;
 class TResultWindows : public QObject {
     Q_OBJECT
 public:
-    // showHistory: where a result window's "Run history..." goes.
-    TResultWindows(TAppContext& context, QWidget* mainWindow,
-                   std::function<void(const QString& uid)> showHistory = {});
+    // Where a result window's "Run history..." and "Restore files..." go.
+    struct TOtherWindows {
+        std::function<void(const QString& uid)> ShowHistory;
+        std::function<void(const QString& uid)> ShowRestore;
+    };
+    TResultWindows(TAppContext& context, QWidget* mainWindow, TOtherWindows others = {});
     ~TResultWindows() override;
 
     // Shows the profile's result window in front; nothing for a profile
@@ -36,7 +39,7 @@ private:
 
     TAppContext& fContext;
     QPointer<QWidget> fMainWindow;
-    std::function<void(const QString& uid)> fShowHistory;
+    TOtherWindows fOthers;
     std::map<QString, std::unique_ptr<QWidget>> fWindows;
 };
 

@@ -102,6 +102,7 @@ void TfrmFolderZipResult::BuildMenu() {
     AddItem(fProfileMenu, "miOpenSaveFolder", &TfrmFolderZipResult::CmdOpenSaveFolder);
     fProfileMenu->addSeparator();
     fProfileMenu->addAction(HistoryItem());
+    fProfileMenu->addAction(RestoreItem());
     pmVDT->addSeparator();
     AddItem(pmVDT, "miExcludeElement", &TfrmFolderZipResult::CmdExcludeElement)->setCheckable(true);
     AddItem(pmVDT, "miShowInExplorer", &TfrmFolderZipResult::CmdShowInExplorer);
@@ -125,6 +126,7 @@ QAction* TfrmFolderZipResult::Item(const QString& name) const {
 
 void TfrmFolderZipResult::SetLanguageToForm() {
     HistoryItem()->setText(Text(Lng::lng_History_miHistory));
+    RestoreItem()->setText(Text(Lng::lng_Restore_miRestore));
     const std::pair<const char*, Lng> captions[] = {
         {"miProfile", Lng::lib_lng_btn_Profile},
         {"miExecute", Lng::lng_MF_miRunTask},

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "gui/app/main_window.h"
 #include "gui/restore/restore_window.h"
+#include "gui/util/window_helpers.h"
 #include "profiles/engine_events.h"
 
 TRestoreWindows::TRestoreWindows(TAppContext& context, QObject* parent) : QObject(parent), fContext(context) {
@@ -23,13 +24,7 @@ void TRestoreWindows::Show(const QString& uid) {
         found = fWindows.emplace(uid, std::make_unique<TfrmRestore>(fContext, uid)).first;
     else if (!found->second->Running())
         found->second->Reload();
-    TfrmRestore* window = found->second.get();
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
-    window->raise();
-    window->activateWindow();
+    ShowInFront(found->second.get());
 }
 
 TfrmRestore* TRestoreWindows::WindowOf(const QString& uid) const {

@@ -80,11 +80,13 @@ void TfrmSyncResult::BuildMenu() {
     miOpenInExplorer = pmVDT->addAction(QString(), this, &TfrmSyncResult::CmdOpenInExplorer);
     pmVDT->addSeparator();
     pmVDT->addAction(HistoryItem());
+    pmVDT->addAction(RestoreItem());
     miOpenInExplorer->setObjectName(QStringLiteral("miOpenInExplorer"));
 }
 
 void TfrmSyncResult::SetLanguageToForm() {
     HistoryItem()->setText(Text(Lng::lng_History_miHistory));
+    RestoreItem()->setText(Text(Lng::lng_Restore_miRestore));
     miAddToExclude->setText(Text(Lng::lng_SyncResFrm_miAddToExclude));
     miThisElement->setText(Text(Lng::lng_SyncResFrm_miThisFile));
     miThisFileExt->setText(Text(Lng::lng_SyncResFrm_miThisFileExt));

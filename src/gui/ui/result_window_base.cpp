@@ -13,13 +13,9 @@ TResultWindowBase::TResultWindowBase(TAppContext& context, QString uid, QAbstrac
                                      QPoint iconPosition, QSize size, QSize minimumSize)
     : QWidget(nullptr), fContext(context), fUID(std::move(uid)),
       fList(new TResultListView(selection, this)), fBottom(new TResultBottomPanel(iconPosition, this)),
-      fHistoryItem(new QAction(this)) {
-    fHistoryItem->setObjectName(QStringLiteral("miHistory"));
+      fHistoryItem(ProfileWindowItem("miHistory", Lng::lng_History_miHistory, &TResultWindowBase::HistoryRequested)),
+      fRestoreItem(ProfileWindowItem("miRestore", Lng::lng_Restore_miRestore, &TResultWindowBase::RestoreRequested)) {
     fHistoryItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    fHistoryItem->setShortcutContext(Qt::WindowShortcut);
-    fHistoryItem->setText(LngText(Lng::lng_History_miHistory));
-    addAction(fHistoryItem);
-    connect(fHistoryItem, &QAction::triggered, this, [this] { emit HistoryRequested(fUID); });
     setWindowIcon(ProgramIcon(EProgramImage::ProgramIcon));
     resize(size);
     setMinimumSize(minimumSize);
@@ -40,4 +36,15 @@ TResultWindowBase::TResultWindowBase(TAppContext& context, QString uid, QAbstrac
         if (removed == fUID)
             fBottom->RemoveLinks();
     });
+}
+
+QAction* TResultWindowBase::ProfileWindowItem(const char* name, Lng text,
+                                              void (TResultWindowBase::*signal)(const QString&)) {
+    auto* item = new QAction(this);
+    item->setObjectName(QLatin1String(name));
+    item->setShortcutContext(Qt::WindowShortcut);
+    item->setText(LngText(text));
+    addAction(item);
+    connect(item, &QAction::triggered, this, [this, signal] { emit(this->*signal)(fUID); });
+    return item;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "lang/lang_keys.h"
+
 class TAppContext;
 class TResultBottomPanel;
 class TResultListView;
@@ -23,9 +25,12 @@ public:
     TResultBottomPanel* BottomPanel() const { return fBottom; }
     // "Run history..." (Ctrl+H): asks for the History window of this profile.
     QAction* HistoryItem() const { return fHistoryItem; }
+    // "Restore files...": asks for the Restore window of this profile.
+    QAction* RestoreItem() const { return fRestoreItem; }
 
 signals:
     void HistoryRequested(const QString& uid);
+    void RestoreRequested(const QString& uid);
 
 protected:
     TResultWindowBase(TAppContext& context, QString uid, QAbstractItemView::SelectionMode selection,
@@ -36,4 +41,10 @@ protected:
     TResultListView* fList;
     TResultBottomPanel* fBottom;
     QAction* fHistoryItem;
+    QAction* fRestoreItem;
+
+private:
+    // An action of the whole window that asks, through signal, for another
+    // window of this profile.
+    QAction* ProfileWindowItem(const char* name, Lng text, void (TResultWindowBase::*signal)(const QString&));
 };

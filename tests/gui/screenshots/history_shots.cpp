@@ -60,10 +60,16 @@ void StoreRuns(TAppContext& context) {
         run.Tally.DeletedBytes = shape.deleted * 4096;
         run.Tally.LeftOutFiles = shape.leftOut;
         run.ErrorText = shape.error;
-        if (shape.uid == kDocuments) {
-            const char* names[] = {"Reports/2026/annual-report.odt", "Reports/2026/budget.ods",
-                                   "Letters/bank.pdf", "Letters/insurance-claim.pdf", "Taxes/2025/return.pdf",
-                                   "Taxes/2025/receipts/", "Old/draft-1.odt"};
+        if (shape.uid == kDocuments || (shape.uid == kPhotos && shape.copied > 0)) {
+            const bool photos = shape.uid == kPhotos;
+            const char* documents[] = {"Reports/2026/annual-report.odt", "Reports/2026/budget.ods",
+                                       "Letters/bank.pdf", "Letters/insurance-claim.pdf", "Taxes/2025/return.pdf",
+                                       "Taxes/2025/receipts/", "Old/draft-1.odt"};
+            const char* pictures[] = {"2026/12/IMG_4410.jpg", "2026/12/IMG_4411.jpg", "2026/12/IMG_4412.jpg",
+                                      "2026/12/IMG_4413.jpg", "2026/12/Family/", "2026/12/Family/IMG_4420.jpg",
+                                      "2026/11/IMG_4391 (copy).jpg"};
+            const char* const* names = photos ? pictures : documents;
+            const QByteArray folder = photos ? "/home/anna/Pictures/" : "/home/anna/Documents/";
             for (int n = 0; n < 7; ++n) {
                 const TChangeKind kind = n == 6 ? TChangeKind::ckDelete
                                          : n % 3 == 1 ? TChangeKind::ckModified
@@ -71,7 +77,7 @@ void StoreRuns(TAppContext& context) {
                 const TChangeOutcome outcome = shape.result == TRunResult::rrStopped && n >= 4
                                                    ? TChangeOutcome::coPlanned
                                                    : TChangeOutcome::coDone;
-                run.Tally.AddChange({kind, outcome, QByteArray("/home/anna/Documents/") + names[n]});
+                run.Tally.AddChange({kind, outcome, folder + names[n]});
             }
         }
         THistorySetAside setAside;

@@ -10,6 +10,7 @@
 #include "util/date_time.h"
 #include "zip/zip_task.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,20 +22,19 @@ namespace {
 const QString kMail = QStringLiteral("ZIP202612011200000004");
 
 // Three versions of a mail archive, made once per run of the tool; the
-// profile gets them as its kept versions.
+// profile of each picture's context gets them as its kept versions.
 void GiveVersions(TAppContext& context) {
     static QTemporaryDir folder;
-    static bool made = false;
-    if (made)
-        return;
-    made = true;
     TLumo_Zip* zip = context.FindProfileByUID(kMail) ? context.FindProfileByUID(kMail)->Zip() : nullptr;
-    if (!zip)
+    if (!zip || !zip->FileVersionList().empty())
         return;
     TZip_Settings s = zip->GetSettings();
     s.nSetFileVerList = true;
     for (int day = 1; day <= 3; ++day) {
         const QString path = folder.filePath(QStringLiteral("Mail backup[%1].zip").arg(day));
+        s.nFileVersionList.push_back({FromQDateTime(QDateTime(QDate(2026, 12, day), QTime(18, 30))), path});
+        if (QFile::exists(path))
+            continue;
         QProcess python;
         python.start("python3", {"-c",
                                  "import sys, zipfile\n"
@@ -47,7 +47,6 @@ void GiveVersions(TAppContext& context) {
                                  "    z.writestr(zipfile.ZipInfo(name, (2026, 12, day, 18, 30, 0)), 'x' * (1000 * (i + 1) + day * (i % 3)))\n",
                                  path, QString::number(day)});
         python.waitForFinished(30000);
-        s.nFileVersionList.push_back({FromQDateTime(QDateTime(QDate(2026, 12, day), QTime(18, 30))), path});
     }
     zip->ApplyNewSettings(s, false);
 }
