@@ -319,10 +319,9 @@ void TSyncThread::Compare() {
         return;
     task.fResultAllNewFilesSize = newSize + modifiedSize;
     task.fResultAllNewFiles = newCount + modifiedCount;
-    // The texts come from the language tables, which the main thread may switch.
-    QString text;
-    RunOnMainThread([&text, counts = task.Results()] { text = AnalysisResultText(counts); });
-    task.fResultText = text;
+    // The texts come from the language tables, which the main thread may switch;
+    // made and stored there, the text never crosses to this thread.
+    RunOnMainThread([&task, counts = task.Results()] { task.fResultText = AnalysisResultText(counts); });
 }
 
 void TSyncThread::GuardMassDeletion() {
