@@ -42,6 +42,8 @@ WholeDeflate::WholeDeflate(int level) : fCompressors(std::make_unique<Compressor
 
 WholeDeflate::~WholeDeflate() = default;
 
+bool WholeDeflate::InBuild() { return true; }
+
 bool WholeDeflate::Available() const {
     return fCompressors->asked && fCompressors->stored && fCompressors->sampling;
 }
@@ -80,6 +82,7 @@ struct WholeDeflate::Compressors {};
 
 WholeDeflate::WholeDeflate(int) {}
 WholeDeflate::~WholeDeflate() = default;
+bool WholeDeflate::InBuild() { return false; }
 bool WholeDeflate::Available() const { return false; }
 std::size_t WholeDeflate::Bound(std::size_t) const { return 0; }
 bool WholeDeflate::LooksIncompressible(const unsigned char*, std::size_t) { return false; }

@@ -19,6 +19,8 @@ public:
 
     // False when this build (or the memory) has no one-call deflate.
     bool Available() const;
+    // Whether this build has the one-call deflate at all.
+    static bool InBuild();
     // Room the output of size bytes of input may need.
     std::size_t Bound(std::size_t size) const;
     // A complete raw deflate stream (final block included) of data into out;
