@@ -138,7 +138,10 @@ public:
     explicit Run(TZipWriter& writer)
         : fWriter(writer), fOut(*writer.fOutput), fLevel(writer.fCompressionMode),
           fChunkSize(ChunkSizeFor(writer.fCompressionMode)),
-          fWholeFiles(writer.fCompressionMode > 0 && WholeDeflate::InBuild()), fEncrypt(!writer.fPassword.empty()),
+          // At levels 8 and 9 libdeflate's whole-file output is not always
+          // as small as zlib's: those keep the zlib chunks.
+          fWholeFiles(writer.fCompressionMode > 0 && writer.fCompressionMode <= 7 && WholeDeflate::InBuild()),
+          fEncrypt(!writer.fPassword.empty()),
           fAesStrength(fEncrypt ? AesStrength(writer.fEncryptionMethod) : 0) {
         unsigned threads = writer.fThreads == 0 ? std::thread::hardware_concurrency() : writer.fThreads;
         // Stored entries need no helpers, unless their keys are to be derived.
