@@ -99,6 +99,19 @@ TEST_F(CopyFailureTest, AMissingStorageFolderNamesTheTarget) {
     ExpectFailureKeepsTarget(Source(), target, ENOENT, target);
 }
 
+// A symbolic link is read, made beside its target and renamed over it; each
+// step that fails names its path and the system's reason as a file's copy does.
+TEST_F(CopyFailureTest, ALinkThatCannotBeCopiedNamesThePathAndTheReason) {
+    ASSERT_TRUE(QFile::link(QStringLiteral("new.bin"), src() + "link"));
+    QDir().mkpath(dst() + "folder.bin/inside");
+    ExpectFailureKeepsTarget(src() + "link", dst() + "folder.bin", EISDIR, dst() + "folder.bin");
+    EXPECT_TRUE(QFileInfo(dst() + "folder.bin/inside").isDir());
+    ExpectFailureKeepsTarget(src() + "link", dst() + "absent/kept.bin", ENOENT, dst() + "absent/");
+    const TImmutable locked(Target());
+    if (locked.ok())
+        ExpectFailureKeepsTarget(src() + "link", Target(), EPERM, Target());
+}
+
 // A file-size limit makes the writes fail as a full disk does; the copy runs
 // in a child process so that the limit stays there.
 TEST_F(CopyFailureTest, AWriteThatFailsKeepsThePreviousCopy) {
