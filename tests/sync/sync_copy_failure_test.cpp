@@ -112,6 +112,17 @@ TEST_F(CopyFailureTest, ALinkThatCannotBeCopiedNamesThePathAndTheReason) {
         ExpectFailureKeepsTarget(src() + "link", Target(), EPERM, Target());
 }
 
+// A deletion the system refuses reports the entry and the system's reason.
+TEST_F(CopyFailureTest, ARefusedDeletionNamesTheEntryAndTheReason) {
+    const TImmutable locked(Target());
+    if (!locked.ok())
+        GTEST_SKIP() << "the file system has no immutable flag";
+    QString why;
+    EXPECT_FALSE(DeleteForGood(Target(), false, &why));
+    EXPECT_EQ(why, Target() + ": " + QString::fromLocal8Bit(std::strerror(EPERM)));
+    EXPECT_EQ(Read(Target()), "previous copy");
+}
+
 // A file-size limit makes the writes fail as a full disk does; the copy runs
 // in a child process so that the limit stays there.
 TEST_F(CopyFailureTest, AWriteThatFailsKeepsThePreviousCopy) {

@@ -306,8 +306,7 @@ bool DeleteForGood(const QString& path, bool isFolder, QString* why) {
     const bool gone = EntryGone(path, isFolder, why);
     // What stays has the removal's reason, unless examining it failed as well.
     if (!gone && !removed && why && why->isEmpty())
-        *why = removed.error().path == native ? path + QStringLiteral(": ") + QString::fromStdString(removed.error().text)
-                                              : OsErrorText(removed.error());
+        *why = OsErrorText(removed.error());
     return gone;
 }
 
