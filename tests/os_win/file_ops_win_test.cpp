@@ -132,6 +132,33 @@ TEST(WindowsFileOps, MakeFoldersAndUniqueFiles) {
     EXPECT_EQ(os::StatusOf(first).kind, os::PathKind::File);
 }
 
+// A failed call carries the system's error number (GetLastError), the path it
+// concerned and the system's text for it.
+TEST(WindowsFileOps, AFailedCallCarriesTheSystemErrorAndThePath) {
+    TempFolder dir;
+    WriteFile(dir / "file.txt", "x");
+    const std::string missing = dir / "missing.txt";
+    struct Case {
+        const char* what;
+        os::Status status;
+        DWORD code;
+        std::string path;
+    } const cases[] = {
+        {"a rename of nothing", os::RenameReplacing(missing, dir / "file.txt"), ERROR_FILE_NOT_FOUND,
+         dir / "file.txt"},
+        {"times of nothing", os::SetPathTimes(missing, kSecond, kSecond), ERROR_FILE_NOT_FOUND, missing},
+        // The file standing where a parent folder must be is the path named.
+        {"a folder below a file", os::MakeFolders(dir / "file.txt/sub"), ERROR_ALREADY_EXISTS, dir / "file.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.status.ok());
+        EXPECT_EQ(c.status.error().path, c.path);
+        EXPECT_EQ(c.status.error().code, static_cast<int>(c.code));
+        EXPECT_FALSE(c.status.error().text.empty());
+    }
+}
+
 // A rename that never replaces: a file or a folder moves under a free name,
 // and a taken name (file or folder) is reported, with both left as they were.
 TEST(WindowsFileOps, RenameNoReplaceMovesOnlyToAFreeName) {

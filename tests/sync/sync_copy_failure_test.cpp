@@ -99,6 +99,30 @@ TEST_F(CopyFailureTest, AMissingStorageFolderNamesTheTarget) {
     ExpectFailureKeepsTarget(Source(), target, ENOENT, target);
 }
 
+// A symbolic link is read, made beside its target and renamed over it; each
+// step that fails names its path and the system's reason as a file's copy does.
+TEST_F(CopyFailureTest, ALinkThatCannotBeCopiedNamesThePathAndTheReason) {
+    ASSERT_TRUE(QFile::link(QStringLiteral("new.bin"), src() + "link"));
+    QDir().mkpath(dst() + "folder.bin/inside");
+    ExpectFailureKeepsTarget(src() + "link", dst() + "folder.bin", EISDIR, dst() + "folder.bin");
+    EXPECT_TRUE(QFileInfo(dst() + "folder.bin/inside").isDir());
+    ExpectFailureKeepsTarget(src() + "link", dst() + "absent/kept.bin", ENOENT, dst() + "absent/");
+    const TImmutable locked(Target());
+    if (locked.ok())
+        ExpectFailureKeepsTarget(src() + "link", Target(), EPERM, Target());
+}
+
+// A deletion the system refuses reports the entry and the system's reason.
+TEST_F(CopyFailureTest, ARefusedDeletionNamesTheEntryAndTheReason) {
+    const TImmutable locked(Target());
+    if (!locked.ok())
+        GTEST_SKIP() << "the file system has no immutable flag";
+    QString why;
+    EXPECT_FALSE(DeleteForGood(Target(), false, &why));
+    EXPECT_EQ(why, Target() + ": " + QString::fromLocal8Bit(std::strerror(EPERM)));
+    EXPECT_EQ(Read(Target()), "previous copy");
+}
+
 // A file-size limit makes the writes fail as a full disk does; the copy runs
 // in a child process so that the limit stays there.
 TEST_F(CopyFailureTest, AWriteThatFailsKeepsThePreviousCopy) {

@@ -51,7 +51,7 @@ TEST_F(HeldFolderTest, EntersExistingFoldersAndRefusesLinksFilesAndMissingOnes) 
         SCOPED_TRACE(below);
         const std::string name = "made" + std::to_string(++made);
         os::HeldFolder inner;
-        EXPECT_EQ(os::OpenFolderBelow(held, below, inner), entered);
+        EXPECT_EQ(os::OpenFolderBelow(held, below, inner).ok(), entered);
         EXPECT_EQ(inner.ok(), entered);
         if (!entered) {
             EXPECT_FALSE(inner.errorText().empty());

@@ -15,6 +15,7 @@
 #include "util/drives.h"
 #include "util/main_thread.h"
 #include "util/native_path.h"
+#include "util/os_error_text.h"
 #include "util/path_compare.h"
 #include "util/path_delim.h"
 #include "util/path_rule.h"
@@ -261,11 +262,13 @@ void TFolderZipThread::ArchiveAll(TRunOutcome& outcome, std::vector<TArchiveJob>
         return;
     }
     const QString& storage = outcome.RealStorage;
-    if (!QFileInfo(storage).isDir())
-        os::MakeFolders(PathToNative(storage));
     if (!QFileInfo(storage).isDir()) {
-        outcome.Fail(TLumo_Error::feFolderCreate, Quoted(storage));
-        return;
+        // Its reason comes along, as the storage volume may be missing or full.
+        if (const os::Status made = os::MakeFolders(PathToNative(storage)); !made || !QFileInfo(storage).isDir()) {
+            outcome.Fail(TLumo_Error::feFolderCreate,
+                         made ? Quoted(storage) : Quoted(storage) + ": " + QString::fromStdString(made.error().text));
+            return;
+        }
     }
     // A swap of segment sets cut off by a kill is finished or undone before
     // anything else, as its files may hold the only whole archive.
@@ -503,8 +506,13 @@ void TFolderZipThread::CleanStorage(TRunOutcome& outcome) {
         } else {
             // A link is removed itself, never what it points to.
             const std::string native = PathToNative(path);
-            removed = QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? os::RemoveTree(native)
-                                                                              : os::RemoveFile(native);
+            const os::Status status = QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? os::RemoveTree(native)
+                                                                                               : os::RemoveFile(native);
+            removed = status.ok();
+            // The entry that stayed is named when it lies inside the folder.
+            if (!removed)
+                why = status.error().path == native ? QString::fromStdString(status.error().text)
+                                                    : OsErrorText(status.error());
         }
         if (!removed && PathTaken(path))
             outcome.Fail(TLumo_Error::feCleanFolder, why.isEmpty() ? Quoted(path) : Quoted(path) + ": " + why);

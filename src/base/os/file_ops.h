@@ -5,7 +5,10 @@
 // and block copying into a temporary file that replaces the target only once
 // it is complete. Paths may be of any length: one longer than the system
 // takes in a single call is reached through its parent folder, and no folder
-// past that length is entered through a symbolic link.
+// past that length is entered through a symbolic link. A failed call returns
+// the system's error on the path concerned (status.h).
+
+#include "os/status.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,9 +39,9 @@ struct PathStatus {
 PathStatus StatusOf(const std::string& path);
 
 // Sets last-access and last-write times of path itself (never of a link's target).
-bool SetPathTimes(const std::string& path, std::int64_t accessedNs, std::int64_t modifiedNs);
+Status SetPathTimes(const std::string& path, std::int64_t accessedNs, std::int64_t modifiedNs);
 // Gives path the permission bits of another entry (see PathStatus).
-bool SetPermissions(const std::string& path, std::uint32_t permissions);
+Status SetPermissions(const std::string& path, std::uint32_t permissions);
 
 // Gives the owner of a real folder write and search permission while it
 // lives, since a read-only folder blocks removing or renaming the entries in
@@ -62,30 +65,31 @@ private:
     bool fGranted = false;
 };
 
-// Creates the folder with every missing parent; true when it exists afterwards.
+// Creates the folder with every missing parent; ok when it exists afterwards.
 // Links on the way are followed: use it only for a folder the user named.
-bool MakeFolders(const std::string& path);
+Status MakeFolders(const std::string& path);
 // Makes root (as MakeFolders does) and then each component of below inside it
 // (below is relative, its components separated by the separator). A component
 // of below that already exists must be a real folder: a symbolic link or a
 // file there makes the call fail, so nothing is ever created through a link.
-// True when the whole path exists as folders afterwards; held (when given)
+// Ok when the whole path exists as folders afterwards; held (when given)
 // then holds the last folder open (see HeldFolder).
 class HeldFolder;
-bool MakeFoldersBelow(const std::string& root, const std::string& below, HeldFolder* held = nullptr);
+Status MakeFoldersBelow(const std::string& root, const std::string& below, HeldFolder* held = nullptr);
 // Removes a file or a symbolic link (never its target).
-bool RemoveFile(const std::string& path);
+Status RemoveFile(const std::string& path);
 // Removes a folder with everything in it, making read-only entries writable
-// first; links inside are removed, never followed. True when it is gone.
-bool RemoveTree(const std::string& path);
+// first; links inside are removed, never followed. Ok when it is gone; else
+// the error names the entry that stayed.
+Status RemoveTree(const std::string& path);
 
-// The target text of a symbolic link; false when path is not a link.
-bool ReadSymLink(const std::string& path, std::string& target);
+// The target text of a symbolic link; an error when path is not a link.
+Status ReadSymLink(const std::string& path, std::string& target);
 // Creates a symbolic link at path pointing to target.
-bool MakeSymLink(const std::string& target, const std::string& path);
+Status MakeSymLink(const std::string& target, const std::string& path);
 
 // Renames from over to, replacing a file or link at to.
-bool RenameReplacing(const std::string& from, const std::string& to);
+Status RenameReplacing(const std::string& from, const std::string& to);
 
 // Renames (moves) a file, link or folder from to to, never over something
 // already at to. CrossVolume: to lies on another volume, so nothing moved
@@ -95,9 +99,9 @@ enum class RenameResult : std::uint8_t { Ok, TargetExists, CrossVolume, Failed }
 RenameResult RenameNoReplace(const std::string& from, const std::string& to, std::string& error);
 
 // A new, empty, uniquely named file in folder (which ends with the separator)
-// whose name starts with prefix; its path goes to path. False when none could
-// be created.
-bool CreateUniqueFile(const std::string& folder, const std::string& prefix, std::string& path);
+// whose name starts with prefix; its path goes to path. An error when none
+// could be created.
+Status CreateUniqueFile(const std::string& folder, const std::string& prefix, std::string& path);
 
 // A storage folder held open while files are written into it: temporary
 // files are made and renamed relative to it, so a file costs no walk along
@@ -127,8 +131,8 @@ public:
     std::intptr_t handle() const { return fHandle; }
 
 private:
-    friend bool MakeFoldersBelow(const std::string& root, const std::string& below, HeldFolder* held);
-    friend bool OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held);
+    friend Status MakeFoldersBelow(const std::string& root, const std::string& below, HeldFolder* held);
+    friend Status OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held);
     static constexpr std::intptr_t kNoHandle = -1;
     // Closes the handle held (when another) and takes the given one.
     void Reset(std::intptr_t handle, std::string path, std::string errorText);
@@ -143,7 +147,7 @@ private:
 // held, never through a symbolic link: a link or a file at one of its names
 // makes it fail, as does a missing folder (nothing is made). Where the system
 // allows, it costs one call whatever the depth.
-bool OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held);
+Status OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held);
 
 // What MakeFolderIn found or did.
 enum class FolderMade : std::uint8_t {
@@ -156,7 +160,7 @@ enum class FolderMade : std::uint8_t {
 FolderMade MakeFolderIn(const HeldFolder& parent, const std::string& name, std::string& errorText);
 // Sets the last-access and last-write times of name inside the held folder
 // parent (never of a link's target).
-bool SetTimesIn(const HeldFolder& parent, const std::string& name, std::int64_t accessedNs, std::int64_t modifiedNs);
+Status SetTimesIn(const HeldFolder& parent, const std::string& name, std::int64_t accessedNs, std::int64_t modifiedNs);
 
 // Called after each copied block with the bytes copied so far; returning
 // false stops the copy.

@@ -82,8 +82,8 @@ TMarkerRead ReadStorageMarker(const QString& folder, TStorageMarker& marker, QSt
 bool WriteStorageMarker(const QString& folder, const TStorageMarker& marker, QString& error) {
     const QString target = folder + QLatin1String(kStorageMarkerName);
     std::string temp;
-    if (!os::CreateUniqueFile(PathToNative(folder), kMarkerTempPrefix, temp)) {
-        error = folder + QStringLiteral(": ") + SystemText(errno);
+    if (const os::Status created = os::CreateUniqueFile(PathToNative(folder), kMarkerTempPrefix, temp); !created) {
+        error = folder + QStringLiteral(": ") + QString::fromStdString(created.error().text);
         return false;
     }
     const QByteArray text = StorageMarkerText(marker);
@@ -99,8 +99,8 @@ bool WriteStorageMarker(const QString& folder, const TStorageMarker& marker, QSt
         os::RemoveFile(temp);
         return false;
     }
-    if (!os::RenameReplacing(temp, PathToNative(target))) {
-        error = target + QStringLiteral(": ") + SystemText(errno);
+    if (const os::Status renamed = os::RenameReplacing(temp, PathToNative(target)); !renamed) {
+        error = target + QStringLiteral(": ") + QString::fromStdString(renamed.error().text);
         os::RemoveFile(temp);
         return false;
     }

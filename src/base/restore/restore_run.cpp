@@ -154,8 +154,9 @@ private:
                 roots.insert(Place(names).root);
         }
         for (const std::string& root : roots)
-            if (!os::MakeFolders(root)) {
-                fReport.Problem = Shown(root) + QStringLiteral(": the restore folder cannot be made");
+            if (const os::Status made = os::MakeFolders(root); !made) {
+                fReport.Problem = Shown(root) + QStringLiteral(": the restore folder cannot be made (") +
+                                  QString::fromStdString(made.error().text) + QLatin1Char(')');
                 return false;
             }
         return true;
@@ -240,8 +241,12 @@ private:
             return; // restored into as it is
         if (existing.kind != os::PathKind::Missing)
             return Fail(entry, "something other than a folder stands at " + target.Path());
-        if (!fRequest.DryRun && !os::MakeFoldersBelow(target.root, Joined(target.names, target.names.size())))
-            return Fail(entry, "the folder cannot be made (a link or a file stands on the way)");
+        if (fRequest.DryRun)
+            return Add(TRestoreAction::Created, Shown(target.Path() + "/"));
+        if (const os::Status made = os::MakeFoldersBelow(target.root, Joined(target.names, target.names.size()));
+            !made)
+            return Fail(entry, "the folder cannot be made (a link or a file stands on the way: " +
+                                   made.error().Describe() + ")");
         Add(TRestoreAction::Created, Shown(target.Path() + "/"));
     }
 

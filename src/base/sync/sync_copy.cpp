@@ -3,6 +3,7 @@
 #include "os/file_metadata.h"
 #include "os/file_ops.h"
 #include "util/native_path.h"
+#include "util/os_error_text.h"
 #include "util/path_delim.h"
 #include "util/trash.h"
 
@@ -30,18 +31,20 @@ constexpr const char* kTempPrefix = kSyncTempPrefix;
 // owner, tries once more with the owner given write access to them, as
 // Windows clears the read-only attribute before deleting. The parent stays
 // and gets its mode back; the entry itself is gone and keeps the access.
-template <class Remove> bool RemoveWithWriteAccess(const std::string& native, Remove remove) {
-    if (remove())
-        return true;
+// Gives back what the last attempt gave.
+template <class Remove> auto RemoveWithWriteAccess(const std::string& native, Remove remove) -> decltype(remove()) {
+    auto result = remove();
+    if (result)
+        return result;
     const std::size_t slash = native.find_last_of('/');
     os::OwnerWriteAccess parent(slash == std::string::npos ? std::string() : native.substr(0, slash ? slash : 1));
     os::OwnerWriteAccess itself(native);
     if (!parent.Granted() && !itself.Granted())
-        return false;
-    if (!remove())
-        return false;
-    itself.Keep();
-    return true;
+        return result;
+    result = remove();
+    if (result)
+        itself.Keep();
+    return result;
 }
 
 // Removes the temporary file when the copy does not end in its rename.
@@ -61,42 +64,52 @@ private:
     std::string fPath;
 };
 
-bool MakeLinkBeside(const std::string& linkTarget, const std::string& folder, std::string& tempPath) {
+os::Status MakeLinkBeside(const std::string& linkTarget, const std::string& folder, std::string& tempPath) {
+    os::Status made;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate;
         // A unique name is reserved as an empty file first, then replaced by the link.
-        if (!os::CreateUniqueFile(folder, kTempPrefix, candidate))
-            return false;
+        if (os::Status reserved = os::CreateUniqueFile(folder, kTempPrefix, candidate); !reserved)
+            return reserved;
         os::RemoveFile(candidate);
-        if (os::MakeSymLink(linkTarget, candidate)) {
+        made = os::MakeSymLink(linkTarget, candidate);
+        if (made) {
             tempPath = candidate;
-            return true;
+            return made;
         }
     }
-    return false;
+    return made;
+}
+
+// Puts the error's path and reason into why (when given) and fails the copy.
+TCopyOutcome LinkFailed(const os::Error& error, QString* why) {
+    if (why)
+        *why = OsErrorText(error);
+    return TCopyOutcome::Failed;
 }
 
 TCopyOutcome CopyLink(const std::string& source, const os::HeldFolder& folder, const std::string& name,
-                      const os::PathStatus& before, TWrittenObjects* written, const TCopyMetadata& metadata) {
+                      const os::PathStatus& before, TWrittenObjects* written, const TCopyMetadata& metadata,
+                      QString* why) {
     const std::string target = folder.path() + name;
     std::string linkTarget;
-    if (!os::ReadSymLink(source, linkTarget))
-        return TCopyOutcome::Failed;
+    if (const os::Status read = os::ReadSymLink(source, linkTarget); !read)
+        return LinkFailed(read.error(), why);
     std::string tempPath;
-    if (!MakeLinkBeside(linkTarget, folder.path(), tempPath))
-        return TCopyOutcome::Failed;
+    if (const os::Status made = MakeLinkBeside(linkTarget, folder.path(), tempPath); !made)
+        return LinkFailed(made.error(), why);
     TTempFile temp(tempPath);
-    if (!os::SetPathTimes(temp.path(), before.accessedNs, before.modifiedNs))
-        return TCopyOutcome::Failed;
+    if (const os::Status timed = os::SetPathTimes(temp.path(), before.accessedNs, before.modifiedNs); !timed)
+        return LinkFailed(timed.error(), why);
     if (metadata.keep) {
         const os::MetadataReport report = os::CopyMetadataIn(source, folder, tempPath.substr(folder.path().size()));
         if (!report.ok)
-            return TCopyOutcome::Failed;
+            return LinkFailed(os::Error{0, target, report.errorText}, why);
         if (metadata.notHeld)
             *metadata.notHeld |= report.notHeld;
     }
-    if (!os::RenameReplacing(temp.path(), target))
-        return TCopyOutcome::Failed;
+    if (const os::Status renamed = os::RenameReplacing(temp.path(), target); !renamed)
+        return LinkFailed(renamed.error(), why);
     temp.Release();
     if (written)
         written->Add(PathFromNative(target));
@@ -173,7 +186,7 @@ TCopyOutcome CopyFileInto(const os::HeldFolder& folder, const std::string& sourc
     // and a device that took the file's place is no file to copy.
     const os::PathStatus before = os::StatusOf(source);
     if (before.kind == os::PathKind::SymLink)
-        return CopyLink(source, folder, name, before, written, metadata);
+        return CopyLink(source, folder, name, before, written, metadata, why);
     if (before.kind != os::PathKind::File) {
         Explain(why, PathFromNative(source), WhyNotCopied(before));
         return TCopyOutcome::Failed;
@@ -228,7 +241,7 @@ bool CopyMetadataInto(const os::HeldFolder& folder, const std::string& source, c
 }
 
 bool CreateFolderPath(const QString& root, const QString& below, os::HeldFolder* held) {
-    return os::MakeFoldersBelow(Native(root), Native(below), held);
+    return os::MakeFoldersBelow(Native(root), Native(below), held).ok();
 }
 
 bool ClearWayForFolder(const QString& path, bool toTrash) {
@@ -251,7 +264,14 @@ bool CopyFolderTimes(const QString& source, const QString& target) {
     if (status.kind != os::PathKind::Folder)
         return false;
     // The owner keeps write access to a storage folder, or the next run could not update its content.
-    return os::SetPathTimes(Native(target), status.accessedNs, status.modifiedNs);
+    return os::SetPathTimes(Native(target), status.accessedNs, status.modifiedNs).ok();
+}
+
+os::Status CopyFolderTimesIn(const os::HeldFolder& parent, const std::string& name, const std::string& source) {
+    const os::PathStatus status = os::StatusOf(source);
+    if (status.kind != os::PathKind::Folder)
+        return os::Error{0, source, status.kind == os::PathKind::Error ? status.errorText : "not a folder"};
+    return os::SetTimesIn(parent, name, status.accessedNs, status.modifiedNs);
 }
 
 bool EntryExists(const QString& path, bool isFolder, QString* why) {
@@ -276,13 +296,18 @@ bool EntryGone(const QString& path, bool isFolder, QString* why) {
 
 bool DeleteForGood(const QString& path, bool isFolder, QString* why) {
     const std::string native = Native(path);
+    os::Status removed;
     if (isFolder) {
         if (os::StatusOf(native).kind == os::PathKind::Folder)
-            RemoveWithWriteAccess(native, [&native] { return os::RemoveTree(native); });
+            removed = RemoveWithWriteAccess(native, [&native] { return os::RemoveTree(native); });
     } else if (EntryExists(path, false)) {
-        RemoveWithWriteAccess(native, [&native] { return os::RemoveFile(native); });
+        removed = RemoveWithWriteAccess(native, [&native] { return os::RemoveFile(native); });
     }
-    return EntryGone(path, isFolder, why);
+    const bool gone = EntryGone(path, isFolder, why);
+    // What stays has the removal's reason, unless examining it failed as well.
+    if (!gone && !removed && why && why->isEmpty())
+        *why = OsErrorText(removed.error());
+    return gone;
 }
 
 bool MoveEntryToTrash(const QString& path, QString* why) {

@@ -87,6 +87,9 @@ bool CreateFolderPath(const QString& root, const QString& below, os::HeldFolder*
 bool ClearWayForFolder(const QString& path, bool toTrash);
 // Carries the source folder's times and read-only state over to target.
 bool CopyFolderTimes(const QString& source, const QString& target);
+// Gives the folder name inside parent the times of the folder source (native);
+// the error names source when it is no folder, or the target when it failed.
+os::Status CopyFolderTimesIn(const os::HeldFolder& parent, const std::string& name, const std::string& source);
 
 // True when path exists as a folder (isFolder) or as anything else; when it
 // cannot be examined, why (when given) receives the path and the system's reason.

@@ -13,6 +13,7 @@
 #include "util/main_thread.h"
 #include "util/mega_scan.h"
 #include "util/native_path.h"
+#include "util/os_error_text.h"
 #include "util/path_delim.h"
 #include "util/path_rule.h"
 #include "util/trash.h"
@@ -611,10 +612,9 @@ void TSyncThread::CopyFolderEntry(TRunEntry& entry) {
     if (made == os::FolderMade::Made || entry.MetaOnly)
         fFoldersToFinish.push_back(entry);
     if (made == os::FolderMade::Made) {
-        const os::PathStatus source = os::StatusOf(fSourceFolder + name);
-        if (source.kind != os::PathKind::Folder ||
-            !os::SetTimesIn(parent, name, source.accessedNs, source.modifiedNs)) {
+        if (const os::Status timed = CopyFolderTimesIn(parent, name, fSourceFolder + name); !timed) {
             // The folder exists now, so its row leaves the list; the run still reports the failure.
+            NoteCopyProblem(OsErrorText(timed.error()));
             entry.SetStatus(TLumo_FileStatus::flsModified);
             entry.Error = true;
             fSyncThread.fLastError = TLumo_Error::feCopy;
@@ -739,13 +739,18 @@ void TSyncThread::FinishFolders() {
         os::HeldFolder parent;
         QString why;
         fNotHeld = 0;
-        bool done = os::OpenFolderBelow(root, below, parent) &&
-                    CopyMetadataInto(parent, source, name, MetadataOptions(), &why);
+        const os::Status opened = os::OpenFolderBelow(root, below, parent);
+        bool done = opened && CopyMetadataInto(parent, source, name, MetadataOptions(), &why);
         fMetadataNotes.Add(fNotHeld, scan.storageRoot);
+        if (!opened)
+            why = OsErrorText(opened.error());
         // The content written into the folder changed its times.
-        const os::PathStatus status = os::StatusOf(source);
-        done = done && status.kind == os::PathKind::Folder &&
-               os::SetTimesIn(parent, name, status.accessedNs, status.modifiedNs);
+        if (done) {
+            const os::Status timed = CopyFolderTimesIn(parent, name, source);
+            done = timed.ok();
+            if (!done)
+                why = OsErrorText(timed.error());
+        }
         if (!done) {
             NoteCopyProblem(why.isEmpty() ? PathFromNative(parent.path() + name) : why);
             fSyncThread.fLastError = TLumo_Error::feCopy;

@@ -1,6 +1,7 @@
 #include "os/file_ops.h"
 
 #include "os/names_below.h"
+#include "os/posix/last_error.h"
 #include "os/posix/metadata_posix.h"
 #include "os/posix/path_at.h"
 #include "os/posix/stat_values.h"
@@ -35,14 +36,20 @@ using posix::ToNs;
 // The system's reason for the last failed call.
 std::string Reason() { return std::strerror(errno); }
 
-// Removes everything inside the open folder dirFd; false when something stayed.
-bool RemoveContent(int dirFd) {
+// Removes everything inside the open folder dirFd (at path, ending with the
+// separator); the first failure when something stayed.
+Status RemoveContent(int dirFd, const std::string& path) {
     DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
+        const Error error = posix::LastError(path);
         ::close(dirFd);
-        return false;
+        return error;
     }
-    bool ok = true;
+    Status result;
+    const auto fail = [&result](const std::string& entry) {
+        if (result)
+            result = posix::LastError(entry);
+    };
     std::vector<std::string> folders;
     while (dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
@@ -54,18 +61,20 @@ bool RemoveContent(int dirFd) {
         if (S_ISDIR(st.st_mode))
             folders.push_back(name);
         else if (::unlinkat(dirFd, name.c_str(), 0) != 0)
-            ok = false;
+            fail(path + name);
     }
     for (const std::string& name : folders) {
         ::fchmodat(dirFd, name.c_str(), S_IRWXU | 0755, 0);
         const int child = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0 || !RemoveContent(child))
-            ok = false;
+        if (child < 0)
+            fail(path + name);
+        else if (Status inner = RemoveContent(child, path + name + '/'); !inner && result)
+            result = std::move(inner);
         if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
-            ok = false;
+            fail(path + name);
     }
     ::closedir(dir);
-    return ok;
+    return result;
 }
 
 } // namespace
@@ -87,15 +96,19 @@ PathStatus StatusOf(const std::string& path) {
     return status;
 }
 
-bool SetPathTimes(const std::string& path, std::int64_t accessedNs, std::int64_t modifiedNs) {
+Status SetPathTimes(const std::string& path, std::int64_t accessedNs, std::int64_t modifiedNs) {
     const timespec times[2] = {FromNs(accessedNs), FromNs(modifiedNs)};
     const PathAt at(path);
-    return at.ok() && ::utimensat(at.dir(), at.name(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!at.ok())
+        return SystemError(at.error(), path);
+    return posix::StatusFrom(::utimensat(at.dir(), at.name(), times, AT_SYMLINK_NOFOLLOW) == 0, path);
 }
 
-bool SetPermissions(const std::string& path, std::uint32_t permissions) {
+Status SetPermissions(const std::string& path, std::uint32_t permissions) {
     const PathAt at(path);
-    return at.ok() && ::fchmodat(at.dir(), at.name(), static_cast<mode_t>(permissions & 0777), 0) == 0;
+    if (!at.ok())
+        return SystemError(at.error(), path);
+    return posix::StatusFrom(::fchmodat(at.dir(), at.name(), static_cast<mode_t>(permissions & 0777), 0) == 0, path);
 }
 
 OwnerWriteAccess::OwnerWriteAccess(const std::string& folder) : fFolder(folder) {
@@ -118,41 +131,76 @@ OwnerWriteAccess::~OwnerWriteAccess() {
         ::fchmodat(at.dir(), at.name(), static_cast<mode_t>(fMode), 0);
 }
 
-bool MakeFolders(const std::string& path) {
+namespace {
+
+// Ok when path (reached through at) is a folder, following links; the
+// error of EEXIST when something else stands there.
+Status IsFolderAt(const PathAt& at, const std::string& path) {
+    struct stat st {};
+    if (::fstatat(at.dir(), at.name(), &st, 0) != 0)
+        return posix::LastError(path);
+    return S_ISDIR(st.st_mode) ? Status() : Status(SystemError(EEXIST, path));
+}
+
+// The path a folder held below root has: root + below, ending with the separator.
+std::string HeldPathOf(const std::string& root, const std::string& below) {
+    std::string path = root;
+    if (!below.empty())
+        path += (path.empty() || path.back() == '/' ? "" : "/") + below;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path;
+}
+
+} // namespace
+
+Status MakeFolders(const std::string& path) {
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    struct stat st {};
     {
         const PathAt at(folder);
         if (at.ok() && ::mkdirat(at.dir(), at.name(), 0777) == 0)
-            return true;
+            return {};
         if (!at.ok())
             errno = at.error();
         if (errno == EEXIST)
-            return ::fstatat(at.dir(), at.name(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+            return IsFolderAt(at, folder);
         if (errno != ENOENT)
-            return false;
+            return posix::LastError(folder);
     }
     // A parent is missing: make the parents first, then this folder.
     const std::size_t slash = folder.rfind('/');
-    if (slash == std::string::npos || slash == 0 || !MakeFolders(folder.substr(0, slash)))
-        return false;
+    if (slash == std::string::npos || slash == 0)
+        return SystemError(ENOENT, folder);
+    if (Status parents = MakeFolders(folder.substr(0, slash)); !parents)
+        return parents;
     const PathAt at(folder);
-    return at.ok() && (::mkdirat(at.dir(), at.name(), 0777) == 0 ||
-                       (::fstatat(at.dir(), at.name(), &st, 0) == 0 && S_ISDIR(st.st_mode)));
+    if (!at.ok())
+        return SystemError(at.error(), folder);
+    if (::mkdirat(at.dir(), at.name(), 0777) == 0)
+        return {};
+    return errno == EEXIST ? IsFolderAt(at, folder) : posix::LastError(folder);
 }
 
-bool MakeFoldersBelow(const std::string& root, const std::string& below, HeldFolder* held) {
+Status MakeFoldersBelow(const std::string& root, const std::string& below, HeldFolder* held) {
     // Each component is entered through the descriptor of its parent with
     // O_NOFOLLOW, so a link anywhere below root is refused, never entered
     // (O_DIRECTORY refuses a link or a file). An existing folder, the usual
     // case, costs one call.
     UniqueFd folder(posix::OpenFolder(root, O_PATH));
-    if (!folder.ok() && MakeFolders(root))
+    if (!folder.ok()) {
+        if (const Status rootMade = MakeFolders(root); !rootMade) {
+            if (held)
+                held->Reset(HeldFolder::kNoHandle, HeldPathOf(root, below), rootMade.error().text);
+            return rootMade;
+        }
         folder.reset(posix::OpenFolder(root, O_PATH));
+    }
     errno = folder.ok() ? EINVAL : errno; // the reason when a name climbs out of root
+    std::string reached = root; // the path of the name that failed
     const bool made = folder.ok() && StepThroughNamesBelow(below, "/", [&](const std::string& name) {
+        reached += (reached.empty() || reached.back() == '/' ? "" : "/") + name;
         constexpr int kFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         UniqueFd next(::openat(folder.get(), name.c_str(), kFlags));
         if (!next.ok() && errno == ENOENT && (::mkdirat(folder.get(), name.c_str(), 0777) == 0 || errno == EEXIST))
@@ -162,68 +210,76 @@ bool MakeFoldersBelow(const std::string& root, const std::string& below, HeldFol
         folder.swap(next);
         return true;
     });
+    const Status status = posix::StatusFrom(made, std::move(reached));
     if (held) {
-        std::string path = root;
-        if (!below.empty())
-            path += (path.empty() || path.back() == '/' ? "" : "/") + below;
-        if (path.empty() || path.back() != '/')
-            path += '/';
-        held->Reset(made ? folder.release() : HeldFolder::kNoHandle, std::move(path), made ? std::string() : Reason());
+        std::string path = HeldPathOf(root, below);
+        held->Reset(made ? folder.release() : HeldFolder::kNoHandle, std::move(path),
+                    made ? std::string() : status.error().text);
     }
-    return made;
+    return status;
 }
 
-bool RemoveFile(const std::string& path) {
+Status RemoveFile(const std::string& path) {
     const PathAt at(path);
     if (!at.ok())
-        return at.error() == ENOENT;
-    return ::unlinkat(at.dir(), at.name(), 0) == 0 || errno == ENOENT;
+        return at.error() == ENOENT ? Status() : Status(SystemError(at.error(), path));
+    return posix::StatusFrom(::unlinkat(at.dir(), at.name(), 0) == 0 || errno == ENOENT, path);
 }
 
-bool RemoveTree(const std::string& path) {
+Status RemoveTree(const std::string& path) {
     struct stat st {};
     const PathAt at(path);
     if (!at.ok())
-        return at.error() == ENOENT;
+        return at.error() == ENOENT ? Status() : Status(SystemError(at.error(), path));
     if (::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
+        return posix::StatusFrom(errno == ENOENT, path);
     if (!S_ISDIR(st.st_mode))
-        return ::unlinkat(at.dir(), at.name(), 0) == 0;
+        return posix::StatusFrom(::unlinkat(at.dir(), at.name(), 0) == 0, path);
     ::fchmodat(at.dir(), at.name(), (st.st_mode & 07777) | S_IRWXU, 0);
     const int fd = ::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0)
-        RemoveContent(fd);
+    Status content = fd >= 0 ? RemoveContent(fd, path + (path.back() == '/' ? "" : "/")) : Status();
+    if (::unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0)
+        return {};
+    // The entry that stayed inside says more than "not empty" about the folder.
+    const Error failed = content ? posix::LastError(path) : content.error();
     // Gone only when it is proven gone: a failed examination is no absence.
-    return ::unlinkat(at.dir(), at.name(), AT_REMOVEDIR) == 0 ||
-           (::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT);
+    if (::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        return {};
+    return failed;
 }
 
-bool ReadSymLink(const std::string& path, std::string& target) {
+Status ReadSymLink(const std::string& path, std::string& target) {
     const PathAt at(path);
     if (!at.ok())
-        return false;
+        return SystemError(at.error(), path);
     std::vector<char> buffer(4096);
     for (;;) {
         const ssize_t n = ::readlinkat(at.dir(), at.name(), buffer.data(), buffer.size());
         if (n < 0)
-            return false;
+            return posix::LastError(path);
         if (static_cast<std::size_t>(n) < buffer.size()) {
             target.assign(buffer.data(), static_cast<std::size_t>(n));
-            return true;
+            return {};
         }
         buffer.resize(buffer.size() * 2);
     }
 }
 
-bool MakeSymLink(const std::string& target, const std::string& path) {
+Status MakeSymLink(const std::string& target, const std::string& path) {
     const PathAt at(path);
-    return at.ok() && ::symlinkat(target.c_str(), at.dir(), at.name()) == 0;
+    if (!at.ok())
+        return SystemError(at.error(), path);
+    return posix::StatusFrom(::symlinkat(target.c_str(), at.dir(), at.name()) == 0, path);
 }
 
-bool RenameReplacing(const std::string& from, const std::string& to) {
+Status RenameReplacing(const std::string& from, const std::string& to) {
     const PathAt source(from);
     const PathAt target(to);
-    return source.ok() && target.ok() && ::renameat(source.dir(), source.name(), target.dir(), target.name()) == 0;
+    if (!source.ok())
+        return SystemError(source.error(), from);
+    if (!target.ok())
+        return SystemError(target.error(), to);
+    return posix::StatusFrom(::renameat(source.dir(), source.name(), target.dir(), target.name()) == 0, to);
 }
 
 RenameResult RenameNoReplace(const std::string& from, const std::string& to, std::string& error) {
@@ -504,13 +560,13 @@ void HeldFolder::Reset(std::intptr_t handle, std::string path, std::string error
     fErrorText = std::move(errorText);
 }
 
-bool OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held) {
+Status OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held) {
     std::string path = root.path();
     if (!below.empty())
         path += below + (below.back() == '/' ? "" : "/");
     if (!root.ok()) {
-        held.Reset(HeldFolder::kNoHandle, std::move(path), root.errorText());
-        return false;
+        held.Reset(HeldFolder::kNoHandle, path, root.errorText());
+        return Error{0, std::move(path), root.errorText()};
     }
     const int rootFd = static_cast<int>(root.handle());
     std::string relative = below;
@@ -535,8 +591,9 @@ bool OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolde
         });
         fd = entered ? folder.release() : -1;
     }
-    held.Reset(fd, std::move(path), fd < 0 ? Reason() : std::string());
-    return fd >= 0;
+    const Status status = posix::StatusFrom(fd >= 0, path);
+    held.Reset(fd, std::move(path), status ? std::string() : status.error().text);
+    return status;
 }
 
 FolderMade MakeFolderIn(const HeldFolder& parent, const std::string& name, std::string& errorText) {
@@ -555,20 +612,26 @@ FolderMade MakeFolderIn(const HeldFolder& parent, const std::string& name, std::
     return S_ISDIR(st.st_mode) ? FolderMade::Existed : FolderMade::Blocked;
 }
 
-bool SetTimesIn(const HeldFolder& parent, const std::string& name, std::int64_t accessedNs, std::int64_t modifiedNs) {
+Status SetTimesIn(const HeldFolder& parent, const std::string& name, std::int64_t accessedNs,
+                  std::int64_t modifiedNs) {
+    if (!parent.ok())
+        return Error{0, parent.path() + name, parent.errorText()};
     const timespec times[2] = {FromNs(accessedNs), FromNs(modifiedNs)};
-    return parent.ok() &&
-           ::utimensat(static_cast<int>(parent.handle()), name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    return posix::StatusFrom(
+        ::utimensat(static_cast<int>(parent.handle()), name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0,
+        parent.path() + name);
 }
 
-bool CreateUniqueFile(const std::string& folder, const std::string& prefix, std::string& path) {
+Status CreateUniqueFile(const std::string& folder, const std::string& prefix, std::string& path) {
     const HeldFolder held(folder);
+    if (!held.ok())
+        return Error{0, folder, held.errorText()};
     std::string name;
-    UniqueFd fd(held.ok() ? OpenUniqueAt(static_cast<int>(held.handle()), prefix, 0600, name) : -1);
+    UniqueFd fd(OpenUniqueAt(static_cast<int>(held.handle()), prefix, 0600, name));
     if (!fd.ok())
-        return false;
+        return posix::LastError(folder + prefix);
     path = folder + name;
-    return true;
+    return {};
 }
 
 CopyReport CopyIntoFolder(const std::string& source, const HeldFolder& folder, const std::string& name,

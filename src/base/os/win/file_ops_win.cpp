@@ -2,6 +2,7 @@
 
 #include "os/dir_listing.h"
 #include "os/names_below.h"
+#include "os/win/last_error.h"
 #include "os/win/wide_text.h"
 
 #include <windows.h>
@@ -447,20 +448,20 @@ PathStatus StatusOf(const std::string& path) {
     return status;
 }
 
-bool SetPathTimes(const std::string& path, std::int64_t accessedNs, std::int64_t modifiedNs) {
+Status SetPathTimes(const std::string& path, std::int64_t accessedNs, std::int64_t modifiedNs) {
     FILETIME accessed;
     FILETIME modified;
     if (!ToFileTime(accessedNs, accessed) || !ToFileTime(modifiedNs, modified))
-        return false;
+        return SystemError(ERROR_INVALID_PARAMETER, path);
     const THandle entry(OpenEntry(LongPath(path), FILE_WRITE_ATTRIBUTES, false));
-    return entry.ok() && SetFileTime(entry.get(), nullptr, &accessed, &modified) != 0;
+    return win::StatusFrom(entry.ok() && SetFileTime(entry.get(), nullptr, &accessed, &modified) != 0, path);
 }
 
-bool SetPermissions(const std::string& path, std::uint32_t permissions) {
+Status SetPermissions(const std::string& path, std::uint32_t permissions) {
     const THandle entry(OpenEntry(LongPath(path), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, true));
     BY_HANDLE_FILE_INFORMATION info;
     if (!entry.ok() || !GetFileInformationByHandle(entry.get(), &info))
-        return false;
+        return win::LastError(path);
     // Only the owner's write permission has a counterpart here: the read-only flag.
     DWORD attributes = info.dwFileAttributes & kSettableAttributes;
     if (permissions & 0200)
@@ -468,10 +469,10 @@ bool SetPermissions(const std::string& path, std::uint32_t permissions) {
     else
         attributes |= FILE_ATTRIBUTE_READONLY;
     if (attributes == (info.dwFileAttributes & kSettableAttributes))
-        return true;
+        return {};
     FILE_BASIC_INFO basic{}; // zero times leave the times as they are
     basic.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(entry.get(), FileBasicInfo, &basic, sizeof basic) != 0;
+    return win::StatusFrom(SetFileInformationByHandle(entry.get(), FileBasicInfo, &basic, sizeof basic) != 0, path);
 }
 
 OwnerWriteAccess::OwnerWriteAccess(const std::string& folder) : fFolder(folder) {
@@ -490,7 +491,18 @@ OwnerWriteAccess::~OwnerWriteAccess() {
         SetFileAttributesW(Widen(fFolder).c_str(), fMode);
 }
 
-bool MakeFolders(const std::string& path) {
+namespace {
+
+// Ok when CreateDirectoryW failed (with error) but a folder stands at wide anyway.
+Status FolderThere(const std::wstring& wide, DWORD error, const std::string& folder) {
+    if (IsFolder(wide))
+        return {};
+    return SystemError(static_cast<int>(error), folder);
+}
+
+} // namespace
+
+Status MakeFolders(const std::string& path) {
     std::string folder = path;
     while (folder.size() > 1 && IsSeparator(folder.back()))
         folder.pop_back();
@@ -499,125 +511,154 @@ bool MakeFolders(const std::string& path) {
         folder += '\\';
     const std::wstring wide = LongPath(folder);
     if (wide.empty())
-        return false;
+        return SystemError(ERROR_INVALID_NAME, folder);
     if (CreateDirectoryW(wide.c_str(), nullptr))
-        return true;
+        return {};
     // Roots and shares refuse creation with various errors; they count when they exist.
-    if (GetLastError() != ERROR_PATH_NOT_FOUND)
-        return IsFolder(wide);
+    if (const DWORD error = GetLastError(); error != ERROR_PATH_NOT_FOUND)
+        return FolderThere(wide, error, folder);
     // A parent is missing: make the parents first, then this folder.
     const std::size_t slash = folder.find_last_of("\\/");
-    if (slash == std::string::npos || slash == 0 || slash + 1 >= folder.size() || !MakeFolders(folder.substr(0, slash)))
-        return false;
-    return CreateDirectoryW(wide.c_str(), nullptr) != 0 || IsFolder(wide);
+    if (slash == std::string::npos || slash == 0 || slash + 1 >= folder.size())
+        return SystemError(ERROR_PATH_NOT_FOUND, folder);
+    if (Status parents = MakeFolders(folder.substr(0, slash)); !parents)
+        return parents;
+    if (CreateDirectoryW(wide.c_str(), nullptr))
+        return {};
+    return FolderThere(wide, GetLastError(), folder);
 }
 
-bool MakeFoldersBelow(const std::string& root, const std::string& below, HeldFolder* held) {
+Status MakeFoldersBelow(const std::string& root, const std::string& below, HeldFolder* held) {
     std::string folder = root;
     if (!folder.empty() && !IsSeparator(folder.back()))
         folder += '\\';
-    const bool made = MakeFolders(root) && StepThroughNamesBelow(below, "\\/", [&](const std::string& name) {
+    Status status = MakeFolders(root);
+    DWORD error = ERROR_SUCCESS;
+    const bool made = status && StepThroughNamesBelow(below, "\\/", [&](const std::string& name) {
         folder += name;
         const std::wstring wide = LongPath(folder);
-        if (wide.empty())
+        if (wide.empty()) {
+            error = ERROR_INVALID_NAME;
             return false;
+        }
         // A link or junction in the way is refused, never entered.
-        if (!CreateDirectoryW(wide.c_str(), nullptr) && !FactsOf(wide).isFolder())
-            return false;
+        if (!CreateDirectoryW(wide.c_str(), nullptr)) {
+            error = GetLastError();
+            const TEntryFacts facts = FactsOf(wide);
+            if (!facts.isFolder()) {
+                if (facts.exists())
+                    error = ERROR_ALREADY_EXISTS;
+                return false;
+            }
+        }
         folder += '\\';
         return true;
     });
+    if (status && !made)
+        status = SystemError(static_cast<int>(error != ERROR_SUCCESS ? error : ERROR_INVALID_NAME), folder);
     if (held) {
         if (made)
             *held = HeldFolder(folder);
         else
-            held->Reset(HeldFolder::kNoHandle, folder, ListErrorText(static_cast<int>(GetLastError())));
+            held->Reset(HeldFolder::kNoHandle, folder, status.error().text);
+        if (made && !held->ok())
+            status = Error{0, folder, held->errorText()};
     }
-    return made && (!held || held->ok());
+    return status;
 }
 
-bool RemoveFile(const std::string& path) {
+Status RemoveFile(const std::string& path) {
     const std::wstring wide = LongPath(path);
     const TEntryFacts facts = FactsOf(wide);
-    if (!facts.exists())
-        return IsMissingError(GetLastError());
+    if (!facts.exists()) {
+        const DWORD error = GetLastError();
+        return IsMissingError(error) ? Status() : Status(SystemError(static_cast<int>(error), path));
+    }
     if (facts.isFolder())
-        return false;
+        return SystemError(ERROR_ACCESS_DENIED, path); // what DeleteFileW says of a folder
     if (RemoveEntryItself(wide, facts.attributes))
-        return true;
+        return {};
+    const Error error = win::LastError(path);
     if (facts.attributes & FILE_ATTRIBUTE_READONLY)
         WriteAttributes(wide, facts.attributes, false);
-    return false;
+    return error;
 }
 
-bool RemoveTree(const std::string& path) {
+Status RemoveTree(const std::string& path) {
     const std::wstring wide = LongPath(path);
     const TEntryFacts facts = FactsOf(wide);
-    if (!facts.exists())
-        return IsMissingError(GetLastError());
+    if (!facts.exists()) {
+        const DWORD error = GetLastError();
+        return IsMissingError(error) ? Status() : Status(SystemError(static_cast<int>(error), path));
+    }
     if (!facts.isFolder())
-        return RemoveEntryItself(wide, facts.attributes);
+        return win::StatusFrom(RemoveEntryItself(wide, facts.attributes), path);
     MakeWritable(wide, facts.attributes);
     RemoveContent(wide);
-    return RemoveDirectoryW(wide.c_str()) != 0 || GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES;
+    if (RemoveDirectoryW(wide.c_str()))
+        return {};
+    const Error error = win::LastError(path);
+    return GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES ? Status() : Status(error);
 }
 
-bool ReadSymLink(const std::string& path, std::string& target) {
+Status ReadSymLink(const std::string& path, std::string& target) {
     const THandle entry(OpenEntry(LongPath(path), FILE_READ_ATTRIBUTES, false));
     if (!entry.ok())
-        return false;
+        return win::LastError(path);
     std::vector<unsigned char> buffer(kMaxReparseDataSize);
     DWORD got = 0;
     if (!DeviceIoControl(entry.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
                          static_cast<DWORD>(buffer.size()), &got, nullptr))
-        return false;
+        return win::LastError(path);
     std::wstring wideTarget;
     if (!ParseLinkTarget(buffer.data(), got, wideTarget))
-        return false;
+        return SystemError(ERROR_NOT_A_REPARSE_POINT, path);
     target = Narrow(wideTarget);
-    return true;
+    return {};
 }
 
-bool MakeSymLink(const std::string& target, const std::string& path) {
+Status MakeSymLink(const std::string& target, const std::string& path) {
     const std::wstring link = LongPath(path);
     const std::wstring to = Widen(target); // the link keeps its target text as written
     if (link.empty() || to.empty())
-        return false;
+        return SystemError(ERROR_INVALID_NAME, path);
     const DWORD kind = TargetIsFolder(target, path) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
     // Without administrator rights this works in developer mode.
     if (CreateSymbolicLinkW(link.c_str(), to.c_str(), kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
-        return true;
+        return {};
     // Systems before Windows 10 1703 reject the flag itself.
     if (GetLastError() != ERROR_INVALID_PARAMETER)
-        return false;
-    return CreateSymbolicLinkW(link.c_str(), to.c_str(), kind) != 0;
+        return win::LastError(path);
+    return win::StatusFrom(CreateSymbolicLinkW(link.c_str(), to.c_str(), kind) != 0, path);
 }
 
-bool RenameReplacing(const std::string& from, const std::string& to) {
+Status RenameReplacing(const std::string& from, const std::string& to) {
     const std::wstring source = LongPath(from);
     const std::wstring target = LongPath(to);
     constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     if (MoveFileExW(source.c_str(), target.c_str(), kFlags))
-        return true;
-    if (GetLastError() != ERROR_ACCESS_DENIED)
-        return false;
+        return {};
+    const Error refused = win::LastError(to);
+    if (refused.code != ERROR_ACCESS_DENIED)
+        return refused;
     // A read-only file in the way is replaced here, as it would be elsewhere.
     const TEntryFacts facts = FactsOf(target);
     if (!facts.exists() || (facts.attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         !(facts.attributes & FILE_ATTRIBUTE_READONLY))
-        return false;
+        return refused;
     MakeWritable(target, facts.attributes);
     if (MoveFileExW(source.c_str(), target.c_str(), kFlags))
-        return true;
+        return {};
+    const Error error = win::LastError(to);
     WriteAttributes(target, facts.attributes, false);
-    return false;
+    return error;
 }
 
-bool OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held) {
+Status OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolder& held) {
     std::string folder = root.path();
     if (!root.ok()) {
         held.Reset(HeldFolder::kNoHandle, folder, root.errorText());
-        return false;
+        return Error{0, folder, root.errorText()};
     }
     // A link or junction on the way is refused, never entered.
     const bool found = StepThroughNamesBelow(below, "\\/", [&](const std::string& name) {
@@ -630,7 +671,7 @@ bool OpenFolderBelow(const HeldFolder& root, const std::string& below, HeldFolde
         held = HeldFolder(folder);
     else
         held.Reset(HeldFolder::kNoHandle, folder, ListErrorText(static_cast<int>(GetLastError())));
-    return found && held.ok();
+    return held.ok() ? Status() : Status(Error{0, folder, held.errorText()});
 }
 
 FolderMade MakeFolderIn(const HeldFolder& parent, const std::string& name, std::string& errorText) {
@@ -651,8 +692,11 @@ FolderMade MakeFolderIn(const HeldFolder& parent, const std::string& name, std::
     return FolderMade::Failed;
 }
 
-bool SetTimesIn(const HeldFolder& parent, const std::string& name, std::int64_t accessedNs, std::int64_t modifiedNs) {
-    return parent.ok() && SetPathTimes(parent.path() + name, accessedNs, modifiedNs);
+Status SetTimesIn(const HeldFolder& parent, const std::string& name, std::int64_t accessedNs,
+                  std::int64_t modifiedNs) {
+    if (!parent.ok())
+        return Error{0, parent.path() + name, parent.errorText()};
+    return SetPathTimes(parent.path() + name, accessedNs, modifiedNs);
 }
 
 RenameResult RenameNoReplace(const std::string& from, const std::string& to, std::string& error) {
@@ -668,9 +712,9 @@ RenameResult RenameNoReplace(const std::string& from, const std::string& to, std
     return RenameResult::Failed;
 }
 
-bool CreateUniqueFile(const std::string& folder, const std::string& prefix, std::string& path) {
+Status CreateUniqueFile(const std::string& folder, const std::string& prefix, std::string& path) {
     const THandle file(OpenUniqueFile(folder, prefix, path));
-    return file.ok();
+    return win::StatusFrom(file.ok(), folder + prefix);
 }
 
 HeldFolder::HeldFolder(const std::string& path) {
@@ -770,8 +814,9 @@ CopyReport CopyIntoFolder(const std::string& source, const HeldFolder& folder, c
     if (report.result == CopyResult::Ok && !out.close())
         report.Fail(CopyResult::TargetFailed, LastReason());
     // Renaming a file over a folder fails, so a folder in the way is never replaced.
-    if (report.result == CopyResult::Ok && !RenameReplacing(tempPath, folder.path() + name))
-        report.Fail(CopyResult::TargetFailed, LastReason());
+    if (report.result == CopyResult::Ok)
+        if (const Status renamed = RenameReplacing(tempPath, folder.path() + name); !renamed)
+            report.Fail(CopyResult::TargetFailed, renamed.error().text);
     if (report.result != CopyResult::Ok) {
         out.close();
         RemoveFile(tempPath);
