@@ -10,6 +10,8 @@ packages=(
   libtsan2 ccache
   lintian desktop-file-utils appstream dpkg-dev bash-completion
 )
+# The archive bench's measure of two cores' deflate rate (libdeflate-gzip).
+packages+=(libdeflate-tools)
 # A private session bus for the tests of "Show in Explorer" (the file manager's D-Bus interface).
 packages+=(dbus-daemon)
 # The run history (SQLite) and the program the tests open it with.

@@ -109,3 +109,37 @@ TEST(ZipWriterDeflateChunks, EntriesAroundTheChunkSizeComeBackWholeFromEveryRead
         }
     }
 }
+
+// Files up to 16 MiB are read and deflated whole, with a bound on how much of
+// them is held at once; larger ones go in chunks. Files at and just above
+// that size, and several large ones in a row (more than may be held at once),
+// must come back whole from every reader, plain and encrypted.
+TEST(ZipWriterDeflateChunks, FilesAroundTheWholeFileSizeComeBackWholeFromEveryReader) {
+    const std::string sevenZip = SevenZipTool();
+    if (sevenZip.empty() || !HasTool("unzip") || !HasTool("python3"))
+        GTEST_SKIP() << "unzip, 7zz and python3 are needed (scripts/install-deps.sh installs them)";
+    const std::size_t limit = 16u << 20;
+    const std::string password = "pw-whole";
+    TempFolder dir;
+    WriteFile(dir / "src/at.txt", TextBytes(limit, 3));
+    WriteFile(dir / "src/above.mix", TextBytes(limit / 2, 5) + RandomBytes(limit + 1 - limit / 2, 9));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        WriteFile(dir / ("src/" + std::string(name)), TextBytes(12u << 20, static_cast<unsigned>(name[0])));
+    const auto source = TreeOf(dir / "src");
+    for (const Kind kind : {Kind::Plain, Kind::Encrypted}) {
+        SCOPED_TRACE("kind " + std::to_string(static_cast<int>(kind)));
+        const std::string archive = WriteKind(dir, 1, kind, password);
+        const std::string pass = kind == Kind::Encrypted ? password : std::string();
+        const CommandResult test =
+            RunCommand("unzip -t " + (pass.empty() ? "" : "-P " + Quote(pass) + " ") + Quote(archive));
+        EXPECT_EQ(test.exitCode, 0) << test.output;
+        const PyListing listing = ListWithPython(archive, pass);
+        EXPECT_TRUE(listing.ok) << listing.message;
+        const std::string x = dir / "x";
+        fs::remove_all(x);
+        const CommandResult extract = RunCommand(sevenZip + " x -y " + (pass.empty() ? "" : "-p" + Quote(pass) + " ") +
+                                                 "-o" + Quote(x) + " " + Quote(archive));
+        ASSERT_EQ(extract.exitCode, 0) << extract.output;
+        EXPECT_TRUE(TreeOf(x) == source) << "an entry came back different";
+    }
+}

@@ -9,6 +9,14 @@
 
 namespace archive {
 
+namespace {
+
+// The waiting thread deflates queued jobs of others only up to this size: a
+// whole large file would keep it from writing long after its own job is done.
+constexpr std::size_t kHelpLimit = 1u << 20;
+
+} // namespace
+
 // The deflate states of one thread: zlib's, reset for every chunk (and one
 // at level 0 for chunks that would hardly shrink), and libdeflate's one-call
 // deflate for entries whose whole data is one chunk.
@@ -147,24 +155,28 @@ void ChunkCompressor::Wait(CompressJob& job) {
         return;
     std::unique_lock<std::mutex> lock(fMutex);
     while (!job.done) {
-        if (fQueue.empty()) {
+        const auto own = std::find(fQueue.begin(), fQueue.end(), &job);
+        const auto next = own != fQueue.end() ? own
+                                              : std::find_if(fQueue.begin(), fQueue.end(), [](const CompressJob* queued) {
+                                                    return queued->inputSize <= kHelpLimit;
+                                                });
+        if (next == fQueue.end()) {
             fAwaited = &job;
             fDone.wait(lock, [&] { return job.done; });
             fAwaited = nullptr;
             break;
         }
         // Rather than sleep while the workers deflate, the waiting thread
-        // deflates the job it waits for, or the next one queued: with a
+        // deflates the job it waits for, or the next small one queued: with a
         // thread per core, sleeping and waking cost more than small entries.
-        const auto own = std::find(fQueue.begin(), fQueue.end(), &job);
-        CompressJob* next = own != fQueue.end() ? *own : fQueue.front();
-        fQueue.erase(own != fQueue.end() ? own : fQueue.begin());
+        CompressJob* taken = *next;
+        fQueue.erase(next);
         lock.unlock();
         if (!fHelper)
             fHelper = std::make_unique<Deflater>(fLevel);
-        fHelper->Run(*next);
+        fHelper->Run(*taken);
         lock.lock();
-        next->done = true;
+        taken->done = true;
     }
 }
 

@@ -22,12 +22,13 @@ constexpr std::size_t kSamples = 4;
 
 struct WholeDeflate::Compressors {
     libdeflate_compressor* asked = nullptr;
+    libdeflate_compressor* askedLong = nullptr;
     libdeflate_compressor* stored = nullptr;
     libdeflate_compressor* sampling = nullptr;
     std::vector<unsigned char> sampleOut;
 
     ~Compressors() {
-        for (libdeflate_compressor* c : {asked, stored, sampling})
+        for (libdeflate_compressor* c : {asked, askedLong, stored, sampling})
             if (c)
                 libdeflate_free_compressor(c);
     }
@@ -36,20 +37,24 @@ struct WholeDeflate::Compressors {
 WholeDeflate::WholeDeflate(int level) : fCompressors(std::make_unique<Compressors>()) {
     // libdeflate's levels 1 to 9 stand where zlib's do, a little smaller and much faster.
     fCompressors->asked = libdeflate_alloc_compressor(level);
+    fCompressors->askedLong = libdeflate_alloc_compressor(level >= 4 && level <= 7 ? level + 1 : level);
     fCompressors->stored = libdeflate_alloc_compressor(0);
     fCompressors->sampling = libdeflate_alloc_compressor(1);
 }
 
 WholeDeflate::~WholeDeflate() = default;
 
+bool WholeDeflate::InBuild() { return true; }
+
 bool WholeDeflate::Available() const {
-    return fCompressors->asked && fCompressors->stored && fCompressors->sampling;
+    return fCompressors->asked && fCompressors->askedLong && fCompressors->stored && fCompressors->sampling;
 }
 
 std::size_t WholeDeflate::Bound(std::size_t size) const {
     // Stored blocks need more room than the level asked for in the worst case.
-    return std::max(libdeflate_deflate_compress_bound(fCompressors->asked, size),
-                    libdeflate_deflate_compress_bound(fCompressors->stored, size));
+    return std::max({libdeflate_deflate_compress_bound(fCompressors->asked, size),
+                     libdeflate_deflate_compress_bound(fCompressors->askedLong, size),
+                     libdeflate_deflate_compress_bound(fCompressors->stored, size)});
 }
 
 bool WholeDeflate::LooksIncompressible(const unsigned char* data, std::size_t size) {
@@ -70,7 +75,9 @@ bool WholeDeflate::LooksIncompressible(const unsigned char* data, std::size_t si
 }
 
 std::size_t WholeDeflate::Compress(const unsigned char* data, std::size_t size, unsigned char* out, std::size_t room) {
-    libdeflate_compressor* compressor = LooksIncompressible(data, size) ? fCompressors->stored : fCompressors->asked;
+    libdeflate_compressor* compressor = LooksIncompressible(data, size) ? fCompressors->stored
+                                        : size > kLongFrom              ? fCompressors->askedLong
+                                                                        : fCompressors->asked;
     return libdeflate_deflate_compress(compressor, data, size, out, room);
 }
 
@@ -80,6 +87,7 @@ struct WholeDeflate::Compressors {};
 
 WholeDeflate::WholeDeflate(int) {}
 WholeDeflate::~WholeDeflate() = default;
+bool WholeDeflate::InBuild() { return false; }
 bool WholeDeflate::Available() const { return false; }
 std::size_t WholeDeflate::Bound(std::size_t) const { return 0; }
 bool WholeDeflate::LooksIncompressible(const unsigned char*, std::size_t) { return false; }

@@ -19,6 +19,8 @@ public:
 
     // False when this build (or the memory) has no one-call deflate.
     bool Available() const;
+    // Whether this build has the one-call deflate at all.
+    static bool InBuild();
     // Room the output of size bytes of input may need.
     std::size_t Bound(std::size_t size) const;
     // A complete raw deflate stream (final block included) of data into out;
@@ -26,6 +28,10 @@ public:
     // into stored blocks: deflating it at the level asked for would cost
     // most of an archive's time for a gain of a few bytes.
     std::size_t Compress(const unsigned char* data, std::size_t size, unsigned char* out, std::size_t room);
+    // Above this size data is deflated one level higher at levels 4 to 7:
+    // libdeflate's own level makes a little more than zlib's there on long
+    // text, which a whole large file would otherwise get.
+    static constexpr std::size_t kLongFrom = 1u << 20;
     // True when a few samples spread over data deflate by less than 2%, as
     // photos, videos and compressed archives do; small data is never judged so.
     bool LooksIncompressible(const unsigned char* data, std::size_t size);

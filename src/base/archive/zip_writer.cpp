@@ -5,6 +5,7 @@
 #include "archive/file_selection.h"
 #include "archive/pkware_cipher.h"
 #include "archive/stored_names.h"
+#include "archive/whole_deflate.h"
 #include "archive/winzip_aes.h"
 #include "archive/zip_records.h"
 
@@ -19,6 +20,13 @@ namespace {
 
 constexpr std::uint64_t kMinVolumeSize = 65536;
 constexpr std::size_t kDictionarySize = 32768;
+// Files up to this size are read and deflated whole where the build has the
+// one-call deflate: it runs two to three times faster than the zlib stream
+// that joins the chunks of larger files, and makes smaller output.
+constexpr std::size_t kWholeFileLimit = 16u << 20;
+// At most this much of such files' data is held at once, so that memory
+// stays bounded whatever the files are.
+constexpr std::size_t kWholeFileBudget = 32u << 20;
 // A file this large at the start gets room for Zip64 sizes in its local
 // header: its compressed size is only known at the end and may exceed 4 GiB.
 constexpr std::uint64_t kZip64LocalThreshold = 0xFFFFFFFFull - 0x4000000ull;
@@ -129,7 +137,11 @@ class TZipWriter::Run {
 public:
     explicit Run(TZipWriter& writer)
         : fWriter(writer), fOut(*writer.fOutput), fLevel(writer.fCompressionMode),
-          fChunkSize(ChunkSizeFor(writer.fCompressionMode)), fEncrypt(!writer.fPassword.empty()),
+          fChunkSize(ChunkSizeFor(writer.fCompressionMode)),
+          // At levels 8 and 9 libdeflate's whole-file output is not always
+          // as small as zlib's: those keep the zlib chunks.
+          fWholeFiles(writer.fCompressionMode > 0 && writer.fCompressionMode <= 7 && WholeDeflate::InBuild()),
+          fEncrypt(!writer.fPassword.empty()),
           fAesStrength(fEncrypt ? AesStrength(writer.fEncryptionMethod) : 0) {
         unsigned threads = writer.fThreads == 0 ? std::thread::hardware_concurrency() : writer.fThreads;
         // Stored entries need no helpers, unless their keys are to be derived.
@@ -349,6 +361,7 @@ private:
     // until the next read shows whether it is the last; the last is submitted
     // only once the file is known not to have changed while it was read.
     ReadOutcome ReadChunks(Active& entry, InputFile& input, std::string& error, int& nativeError) {
+        const std::size_t chunk = ChunkFor(input.Size());
         CompressJob* held = nullptr;
         CompressJob* last = nullptr;
         std::uint64_t bytesRead = 0;
@@ -359,16 +372,22 @@ private:
                 CheckStop();
             }
             CompressJob* job = TakeFreeJob();
-            if (job->input.size() < fChunkSize)
-                job->input.resize(fChunkSize);
             // No more than the size the file had when opened: the end needs no
             // read of its own, and a file that grew is caught below anyway. A
             // size of 0 is still read once, as files of pseudo file systems
             // say 0 whatever they hold and must not be stored as empty.
             const std::uint64_t left = input.Size() - std::min(bytesRead, input.Size());
-            const auto want = input.Size() == 0 ? fChunkSize
-                                                : static_cast<std::size_t>(std::min<std::uint64_t>(fChunkSize, left));
-            const long long n = want == 0 ? 0 : input.Read(job->input.data(), want, error, nativeError);
+            const auto want = input.Size() == 0 ? chunk
+                                                : static_cast<std::size_t>(std::min<std::uint64_t>(chunk, left));
+            if (want > fChunkSize) {
+                job->input.resize(want);
+                fWholeFileBytes += want;
+            } else if (want > 0 && job->input.size() < fChunkSize) {
+                job->input.resize(fChunkSize);
+            }
+            const long long n = want == 0           ? 0
+                                : want > fChunkSize ? ReadWhole(entry, input, job->input.data(), want, error, nativeError)
+                                                    : input.Read(job->input.data(), want, error, nativeError);
             if (n < 0) {
                 Recycle(job);
                 if (held)
@@ -391,7 +410,7 @@ private:
                 Submit(entry, held);
                 held = nullptr;
             }
-            if (job->inputSize < fChunkSize) {
+            if (job->inputSize < chunk) {
                 last = job;
                 break;
             }
@@ -407,6 +426,19 @@ private:
         Submit(entry, last);
         entry.readingDone = true;
         return ReadOutcome::Complete;
+    }
+
+    // The size of the pieces a file of this size is read in: the whole file
+    // where it can be deflated in one call, once earlier such files have
+    // made room for it.
+    std::size_t ChunkFor(std::uint64_t size) {
+        if (!fWholeFiles || size <= fChunkSize || size > kWholeFileLimit)
+            return fChunkSize;
+        // Every whole-file buffer in flight belongs to an entry before this
+        // one (the last in fActive), so writing those out frees them.
+        while (fWholeFileBytes > 0 && fWholeFileBytes + size > kWholeFileBudget && fActive.size() > 1)
+            DrainOne();
+        return static_cast<std::size_t>(size);
     }
 
     void Submit(Active& entry, CompressJob* job) {
@@ -427,7 +459,15 @@ private:
         return job;
     }
 
-    void Recycle(CompressJob* job) { fFree.push_back(job); }
+    void Recycle(CompressJob* job) {
+        // A whole file's buffers go back to the system: they may be many times a chunk.
+        if (job->input.size() > fChunkSize) {
+            fWholeFileBytes -= job->input.size();
+            std::vector<unsigned char>().swap(job->input);
+            std::vector<unsigned char>().swap(job->output);
+        }
+        fFree.push_back(job);
+    }
 
     // Writes the next piece of the oldest entry: its header, a chunk, or its end.
     void DrainOne() {
@@ -502,12 +542,50 @@ private:
                 throw EZipWriterError(entry.aes->Error() + ": " + entry.item->path);
         }
         fOut.Write(data, size);
-        entry.record.crc = static_cast<std::uint32_t>(
-            crc32_combine(entry.record.crc, job.crc, static_cast<z_off_t>(job.inputSize)));
+        // Most entries are one chunk: their CRC is the chunk's.
+        entry.record.crc = entry.record.uncompressedSize == 0
+                               ? job.crc
+                               : static_cast<std::uint32_t>(
+                                     crc32_combine(entry.record.crc, job.crc, static_cast<z_off_t>(job.inputSize)));
         entry.record.uncompressedSize += job.inputSize;
         entry.record.compressedSize += size;
-        entry.bytesDone += job.inputSize;
-        RaiseProgress(entry, TZWProgressPhase::ppProcess);
+        ReportWritten(entry);
+    }
+
+    // Progress in chunk-sized steps up to what is written, unless reading
+    // the entry has reported it already.
+    void ReportWritten(Active& entry) {
+        const std::uint64_t written = entry.record.uncompressedSize;
+        if (entry.bytesDone == written && written != 0)
+            return;
+        do {
+            entry.bytesDone = std::min<std::uint64_t>(written, entry.bytesDone + fChunkSize);
+            RaiseProgress(entry, TZWProgressPhase::ppProcess);
+        } while (entry.bytesDone < written);
+    }
+
+    // Reads a file that is one piece in chunk-sized steps. While it is the
+    // only entry not yet written, each step is its progress, as the chunks
+    // of a longer file would be.
+    long long ReadWhole(Active& entry, InputFile& input, unsigned char* data, std::size_t size, std::string& error,
+                        int& nativeError) {
+        std::size_t done = 0;
+        while (done < size) {
+            const std::size_t step = std::min(fChunkSize, size - done);
+            const long long n = input.Read(data + done, step, error, nativeError);
+            if (n < 0)
+                return -1;
+            done += static_cast<std::size_t>(n);
+            if (fActive.size() == 1) {
+                if (!entry.headerWritten)
+                    WriteHeader(entry);
+                entry.bytesDone = done;
+                RaiseProgress(entry, TZWProgressPhase::ppProcess);
+            }
+            if (static_cast<std::size_t>(n) < step)
+                break;
+        }
+        return static_cast<long long>(done);
     }
 
     // The salt and the password verifier go before the data; the keys were
@@ -589,6 +667,8 @@ private:
     ArchiveOutput& fOut;
     const int fLevel;
     const std::size_t fChunkSize;
+    const bool fWholeFiles; // files up to kWholeFileLimit are one chunk
+    std::size_t fWholeFileBytes = 0; // input buffers of such files held now
     const bool fEncrypt;
     const int fAesStrength; // 0 for the traditional encryption or none
     std::vector<std::unique_ptr<CompressJob>> fPool;
