@@ -3,6 +3,7 @@
 
 #include "cron_test_support.h"
 #include "fake_schedule_clock.h"
+#include "scoped_time_zone.h"
 #include "scheduler/cron_persistence.h"
 #include "scheduler/day_restart.h"
 #include "util/date_time.h"
@@ -21,27 +22,6 @@ QDateTime Local(int y, int mo, int d, int h, int mi, int s = 0) {
 }
 
 TDateTime Moment(int y, int mo, int d, int h, int mi, int s = 0) { return FromQDateTime(Local(y, mo, d, h, mi, s)); }
-
-// Sets TZ for the life of the object.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            fOld = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (fOld)
-            ::setenv("TZ", fOld->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> fOld;
-};
 
 class CronTiming : public CronTest {
 protected:

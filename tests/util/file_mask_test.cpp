@@ -1,5 +1,7 @@
 #include "util/file_mask.h"
 
+#include "util/native_path.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +91,35 @@ TEST(FileMask, MatchesTheUsualMaskRulesIgnoringCase) {
         const QString mask = QString::fromUtf8(c.mask);
         EXPECT_EQ(MatchesMask(name, mask), c.expected) << "name '" << c.name << "' mask '" << c.mask << "'";
     }
+}
+
+TEST(FileMask, NativeNamesGetTheAnswerTheirTextGets) {
+    for (const TMaskCase& c : kCases)
+        EXPECT_EQ(TFileMask(QString::fromUtf8(c.mask)).MatchesNative(c.name), c.expected)
+            << "name '" << c.name << "' mask '" << c.mask << "'";
+    // Bytes that are not UTF-8 each stand for one character, as in the text
+    // PathFromNative makes of them; a cut sequence is two such bytes.
+    const struct {
+        const char* name;
+        QString mask;
+    } odd[] = {
+        {"caf\xe9.txt", QStringLiteral("caf?.txt")},
+        {"caf\xe9.txt", QStringLiteral("caf??.txt")},
+        {"CAF\xe9.TXT", PathFromNative("caf\xe9*")},
+        {"caf\xc3.txt", PathFromNative("caf\xc3.txt")},
+        {"caf\xc3.txt", QStringLiteral("caf\u00e9.txt")},
+        {"\xe2\x82x", QStringLiteral("??x")},
+        {"\xe2\x82x", QStringLiteral("?x")},
+        {"\xff\xfe", QStringLiteral("[!a]?")},
+    };
+    for (const auto& c : odd) {
+        const TFileMask mask(c.mask);
+        EXPECT_EQ(mask.MatchesNative(c.name), mask.Matches(PathFromNative(c.name)))
+            << "name '" << c.name << "' mask '" << c.mask.toStdString() << "'";
+    }
+    EXPECT_TRUE(TFileMask(QStringLiteral("caf?.txt")).MatchesNative("caf\xe9.txt"));
+    EXPECT_FALSE(TFileMask(QStringLiteral("caf??.txt")).MatchesNative("caf\xe9.txt"));
+    EXPECT_TRUE(TFileMask(QStringLiteral("??x")).MatchesNative("\xe2\x82x"));
 }
 
 TEST(FileMask, CompiledMaskGivesTheSameAnswerEveryTime) {

@@ -17,6 +17,8 @@
 #include <QJsonObject>
 #include <QMetaObject>
 
+#include <optional>
+
 namespace {
 
 QString DateText(const QDateTime& date) { return date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
@@ -37,6 +39,16 @@ TLumo_BackupProfile* ProfileOf(TAppContext& context, const QString& uid, TToolAn
 
 std::vector<TRestoreVersion> VersionsOf(const TLumo_BackupProfile& profile, TVersionTreeCache& cache) {
     return ListProfileVersions(profile, cache, os::TrashFolders());
+}
+
+// The versions of the profile named by uid, for the commands that only read
+// them; none, with answer holding the usage error, when no profile has that UID.
+std::optional<std::vector<TRestoreVersion>> VersionsOfUid(TAppContext& context, const QString& uid,
+                                                          TVersionTreeCache& cache, TToolAnswer& answer) {
+    const TLumo_BackupProfile* profile = ProfileOf(context, uid, answer);
+    if (!profile)
+        return std::nullopt;
+    return VersionsOf(*profile, cache);
 }
 
 QString Base64(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
@@ -108,11 +120,11 @@ QByteArray UnescapedPathArgument(const QString& text) {
 
 TToolAnswer VersionsCommand(TAppContext& context, const QString& uid) {
     TToolAnswer answer;
-    const TLumo_BackupProfile* profile = ProfileOf(context, uid, answer);
-    if (!profile)
-        return answer;
     TVersionTreeCache cache;
-    const std::vector<TRestoreVersion> versions = VersionsOf(*profile, cache);
+    const std::optional<std::vector<TRestoreVersion>> listed = VersionsOfUid(context, uid, cache, answer);
+    if (!listed)
+        return answer;
+    const std::vector<TRestoreVersion>& versions = *listed;
     for (std::size_t i = 0; i < versions.size(); ++i) {
         const TRestoreVersion& version = versions[i];
         answer.Out += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
@@ -131,11 +143,11 @@ TToolAnswer VersionsCommand(TAppContext& context, const QString& uid) {
 
 TToolAnswer FindCommand(TAppContext& context, const QString& uid, const QString& mask) {
     TToolAnswer answer;
-    const TLumo_BackupProfile* profile = ProfileOf(context, uid, answer);
-    if (!profile)
-        return answer;
     TVersionTreeCache cache;
-    const std::vector<TRestoreVersion> versions = VersionsOf(*profile, cache);
+    const std::optional<std::vector<TRestoreVersion>> listed = VersionsOfUid(context, uid, cache, answer);
+    if (!listed)
+        return answer;
+    const std::vector<TRestoreVersion>& versions = *listed;
     const TFindResult found = FindInVersions(versions, mask, cache);
     for (const TFoundPath& path : found.Paths) {
         answer.Out += EscapedPath(path.Shown) + (path.Kind == TVersionEntry::Type::Folder ? "/\n" : "\n");

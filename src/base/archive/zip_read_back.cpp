@@ -91,12 +91,13 @@ bool ReadCentralDirectory(SegmentedInput& input, const EndOfArchive& end, std::v
     }
     SequentialReader reader(input, start);
     entries.reserve(static_cast<std::size_t>(std::min(end.totalEntries, end.centralSize / kCentralHeaderFixedSize)));
+    // The entry a fault is told after: the last one read whole.
+    const auto previous = [&entries] { return entries.empty() ? std::string() : entries.back().name; };
     for (std::uint64_t i = 0; i < end.totalEntries; ++i) {
-        const std::string previous = entries.empty() ? std::string() : entries.back().name;
         unsigned char h[kCentralHeaderFixedSize];
         if (!reader.Read(h, sizeof h) || Get32(h) != kCentralSignature) {
-            fault = {previous, "the central directory has no further entry after this one, " +
-                                   std::to_string(end.totalEntries) + " being stated"};
+            fault = {previous(), "the central directory has no further entry after this one, " +
+                                     std::to_string(end.totalEntries) + " being stated"};
             return false;
         }
         CentralEntry entry;
@@ -107,14 +108,16 @@ bool ReadCentralDirectory(SegmentedInput& input, const EndOfArchive& end, std::v
         entry.disk = Get16(h + 34);
         entry.externalAttributes = Get32(h + 38);
         entry.localOffset = Get32(h + 42);
-        std::string rest(nameLength + extraLength, '\0');
-        if (!reader.Read(rest.data(), rest.size()) || !reader.Skip(commentLength)) {
-            fault = {previous, "the central directory is cut off after this entry"};
+        // Read straight into the entry's own strings: a listing of millions
+        // of entries spends most of its time copying names otherwise.
+        entry.name.resize(nameLength);
+        entry.extra.resize(extraLength);
+        if (!reader.Read(entry.name.data(), nameLength) || !reader.Read(entry.extra.data(), extraLength) ||
+            !reader.Skip(commentLength)) {
+            fault = {previous(), "the central directory is cut off after this entry"};
             return false;
         }
-        entry.name = rest.substr(0, nameLength);
-        entry.extra = rest.substr(nameLength);
-        TakeZip64Extra(reinterpret_cast<const unsigned char*>(rest.data()) + nameLength, extraLength,
+        TakeZip64Extra(reinterpret_cast<const unsigned char*>(entry.extra.data()), extraLength,
                        {&entry.uncompressedSize, &entry.compressedSize, &entry.localOffset}, &entry.disk);
         entries.push_back(std::move(entry));
     }

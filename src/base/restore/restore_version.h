@@ -53,22 +53,21 @@ struct TRestoreVersion {
 // One entry of a version's tree.
 struct TVersionEntry {
     enum class Type : std::uint8_t { File, Folder, Link };
-    std::string Name;        // relative path as stored, without a trailing '/'
-    Type Kind = Type::File;
-    std::int64_t Size = 0;   // stated size of the data (a link: its target's length)
-    std::uint32_t Crc = 0;   // archives only
-    std::int64_t ModifiedNs = 0;
-    std::uint32_t Permissions = 0; // 0: none recorded
-    std::size_t ArchiveIndex = 0;  // archives: the index in the central directory
+    // Largest first, so that the millions of entries a search keeps carry no padding.
+    std::string Name;              // relative path as stored, without a trailing '/'
     std::string Source;            // folders and the Trash: the path of the copy
+    std::int64_t Size = 0;         // stated size of the data (a link: its target's length)
+    std::int64_t ModifiedNs = 0;
+    std::size_t ArchiveIndex = 0;  // archives: the index in the central directory
+    std::uint32_t Crc = 0;         // archives only
+    std::uint32_t Permissions = 0; // 0: none recorded
+    Type Kind = Type::File;
 };
 
 struct TVersionTree {
     bool Ok = false;
     QString Problem;
     std::vector<TVersionEntry> Entries;
-    // The shown text of every entry's name, in the same order (made once, for search).
-    QStringList ShownNames;
 };
 
 using TVersionTreePtr = std::shared_ptr<const TVersionTree>;

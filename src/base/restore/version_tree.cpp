@@ -12,23 +12,61 @@
 
 #include <sys/stat.h>
 
+#include <unordered_map>
+
 namespace {
 
 constexpr std::int64_t kNsPerMs = 1000000;
 
-// The MS-DOS date and time of an entry, read as local time; 0 when they name no real moment.
-std::int64_t DosTimeNs(std::uint16_t date, std::uint16_t time) {
-    const QDate day(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
-    const QTime clock((time >> 11) & 0x1F, (time >> 5) & 0x3F, (time & 0x1F) * 2);
-    if (!day.isValid() || !clock.isValid())
-        return 0;
-    return QDateTime(day, clock, Qt::LocalTime).toMSecsSinceEpoch() * kNsPerMs;
-}
+// MS-DOS dates and times read as local time. Converting each one through the
+// time zone costs the C library a look at the zone file, which for a million
+// entries is most of a listing; a day whose offset from UTC stays the same from
+// midnight to its last second is converted once and its entries' seconds added.
+class TDosClock {
+public:
+    // 0 when date and time name no real moment.
+    std::int64_t Ns(std::uint16_t date, std::uint16_t time) {
+        const QTime clock((time >> 11) & 0x1F, (time >> 5) & 0x3F, (time & 0x1F) * 2);
+        if (!clock.isValid())
+            return 0;
+        auto day = fDays.find(date);
+        if (day == fDays.end())
+            day = fDays.emplace(date, DayOf(date)).first;
+        if (!day->second.Valid)
+            return 0;
+        if (day->second.Steady)
+            return (day->second.MidnightMs + clock.msecsSinceStartOfDay()) * kNsPerMs;
+        return QDateTime(day->second.Date, clock, Qt::LocalTime).toMSecsSinceEpoch() * kNsPerMs;
+    }
 
-TVersionEntry FromCentral(const archive::CentralEntry& central, std::size_t index) {
+private:
+    struct TDay {
+        QDate Date;
+        bool Valid = false;
+        bool Steady = false;
+        std::int64_t MidnightMs = 0;
+    };
+
+    static TDay DayOf(std::uint16_t date) {
+        TDay day;
+        day.Date = QDate(1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F);
+        day.Valid = day.Date.isValid();
+        if (!day.Valid)
+            return day;
+        const QDateTime midnight(day.Date, QTime(0, 0), Qt::LocalTime);
+        const QDateTime last(day.Date, QTime(23, 59, 59), Qt::LocalTime);
+        day.Steady = midnight.time() == QTime(0, 0) && midnight.offsetFromUtc() == last.offsetFromUtc();
+        day.MidnightMs = midnight.toMSecsSinceEpoch();
+        return day;
+    }
+
+    std::unordered_map<std::uint16_t, TDay> fDays;
+};
+
+TVersionEntry FromCentral(archive::CentralEntry& central, std::size_t index, TDosClock& clock) {
     TVersionEntry entry;
     entry.ArchiveIndex = index;
-    entry.Name = central.name;
+    entry.Name = std::move(central.name);
     entry.Size = static_cast<std::int64_t>(central.uncompressedSize);
     entry.Crc = central.crc;
     const bool unixHost = (central.madeBy >> 8) == archive::kHostUnix;
@@ -46,7 +84,7 @@ TVersionEntry FromCentral(const archive::CentralEntry& central, std::size_t inde
     entry.Permissions = mode & 07777 ? mode & 0777 : 0;
     std::int64_t seconds = 0;
     entry.ModifiedNs = archive::ExtendedModifiedTime(central.extra, seconds) ? seconds * 1000000000
-                                                                             : DosTimeNs(central.date, central.time);
+                                                                             : clock.Ns(central.date, central.time);
     return entry;
 }
 
@@ -89,21 +127,22 @@ bool WalkFolder(const std::string& folder, const std::string& prefix, std::vecto
     return true;
 }
 
-void FillShownNames(TVersionTree& tree) {
-    tree.ShownNames.reserve(static_cast<qsizetype>(tree.Entries.size()));
-    for (const TVersionEntry& entry : tree.Entries)
-        tree.ShownNames << ShownEntryName(entry.Name);
+// An archive's files, one after another.
+QByteArray FilesKey(const std::vector<std::string>& files) {
+    QByteArray key;
+    for (const std::string& file : files)
+        key += QByteArray::fromStdString(file) + '\0';
+    return key;
 }
 
-// The key of an archive's listing: its files with their sizes and times.
-QByteArray ArchiveKey(const std::vector<std::string>& files) {
-    QByteArray key;
+// The sizes and times of an archive's files: its listing holds while they stay the same.
+QByteArray FilesStamp(const std::vector<std::string>& files) {
+    QByteArray stamp;
     for (const std::string& file : files) {
         const os::PathStatus status = os::StatusOf(file);
-        key += QByteArray::fromStdString(file) + '\0' + QByteArray::number(status.size) + '\0' +
-               QByteArray::number(status.modifiedNs) + '\0';
+        stamp += QByteArray::number(status.size) + '\0' + QByteArray::number(status.modifiedNs) + '\0';
     }
-    return key;
+    return stamp;
 }
 
 } // namespace
@@ -112,7 +151,7 @@ QString ShownEntryName(const std::string& name) { return PathFromNative(name); }
 
 TVersionTreePtr ReadArchiveTree(const std::vector<std::string>& files) {
     auto tree = std::make_shared<TVersionTree>();
-    const archive::ArchiveDirectory directory = archive::ReadArchiveDirectory(files);
+    archive::ArchiveDirectory directory = archive::ReadArchiveDirectory(files);
     if (!directory.ok) {
         tree->Problem = QString::fromStdString(directory.fault.problem);
         if (!directory.fault.entry.empty())
@@ -120,9 +159,9 @@ TVersionTreePtr ReadArchiveTree(const std::vector<std::string>& files) {
         return tree;
     }
     tree->Entries.reserve(directory.entries.size());
+    TDosClock clock;
     for (std::size_t i = 0; i < directory.entries.size(); ++i)
-        tree->Entries.push_back(FromCentral(directory.entries[i], i));
-    FillShownNames(*tree);
+        tree->Entries.push_back(FromCentral(directory.entries[i], i, clock));
     tree->Ok = true;
     return tree;
 }
@@ -154,27 +193,46 @@ TVersionTreePtr ReadVersionTree(const TRestoreVersion& version) {
             }
         }
     }
-    FillShownNames(*tree);
     return tree;
 }
 
 TVersionTreePtr TVersionTreeCache::Tree(const TRestoreVersion& version) {
     if (version.Kind != TVersionKind::Archive)
         return ReadVersionTree(version);
-    const QByteArray key = ArchiveKey(version.Files);
+    const QByteArray files = FilesKey(version.Files);
+    QByteArray stamp = FilesStamp(version.Files);
     {
         const std::lock_guard lock(fMutex);
-        if (const auto found = fTrees.constFind(key); found != fTrees.constEnd())
-            return *found;
+        if (const auto found = fTrees.find(files); found != fTrees.end() && found->Stamp == stamp) {
+            found->LastUse = ++fUses;
+            return found->Tree;
+        }
     }
     TVersionTreePtr tree = ReadArchiveTree(version.Files);
-    const std::lock_guard lock(fMutex);
     if (tree->Ok)
-        fTrees.insert(key, tree);
+        Keep(files, std::move(stamp), tree);
     return tree;
+}
+
+void TVersionTreeCache::Keep(const QByteArray& files, QByteArray stamp, const TVersionTreePtr& tree) {
+    const std::lock_guard lock(fMutex);
+    if (const auto old = fTrees.constFind(files); old != fTrees.constEnd())
+        fEntries -= old->Tree->Entries.size();
+    fTrees.insert(files, {std::move(stamp), tree, ++fUses});
+    fEntries += tree->Entries.size();
+    // The listing just read stays even alone past the limit: it is the one in use.
+    while (fEntries > fMaxEntries && fTrees.size() > 1) {
+        auto oldest = fTrees.end();
+        for (auto at = fTrees.begin(); at != fTrees.end(); ++at)
+            if (at.key() != files && (oldest == fTrees.end() || at->LastUse < oldest->LastUse))
+                oldest = at;
+        fEntries -= oldest->Tree->Entries.size();
+        fTrees.erase(oldest);
+    }
 }
 
 void TVersionTreeCache::Clear() {
     const std::lock_guard lock(fMutex);
     fTrees.clear();
+    fEntries = 0;
 }

@@ -1,5 +1,8 @@
 #include "util/file_mask.h"
 
+#include "os/utf8.h"
+#include "util/native_path.h"
+
 #include <QVarLengthArray>
 
 namespace {
@@ -108,7 +111,38 @@ bool TFileMask::Matches(const QString& name) const {
     if (name.size() < fFixedLength || (!fHasRun && name.size() > 2 * static_cast<qsizetype>(fFixedLength)))
         return false;
     const TCodePoints points = ToCodePoints(name);
-    const qsizetype count = points.size();
+    return MatchesPoints(points.data(), points.size());
+}
+
+bool TFileMask::MatchesNative(std::string_view name) const {
+    // A character takes one to four bytes, and a byte that is no part of
+    // valid UTF-8 stands for one character, as PathFromNative reads it.
+    const auto size = static_cast<qsizetype>(name.size());
+    if (size < fFixedLength || (!fHasRun && size > 4 * static_cast<qsizetype>(fFixedLength)))
+        return false;
+    TCodePoints points;
+    points.reserve(size);
+    for (std::size_t at = 0; at < name.size();) {
+        const auto lead = static_cast<unsigned char>(name[at]);
+        if (lead < 0x80) {
+            points.append(lead);
+            ++at;
+            continue;
+        }
+        char32_t value = 0;
+        const std::size_t length = os::Utf8SequenceLength(name, at, value);
+        if (length == 0) {
+            points.append(kEscapedByteBase + lead);
+            ++at;
+        } else {
+            points.append(value);
+            at += length;
+        }
+    }
+    return MatchesPoints(points.data(), points.size());
+}
+
+bool TFileMask::MatchesPoints(const char32_t* points, qsizetype count) const {
     if (count < fFixedLength || (!fHasRun && count != fFixedLength))
         return false;
 

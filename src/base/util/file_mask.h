@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // A file-name mask, compiled once and matched many times (the directory
@@ -17,6 +18,10 @@ public:
     explicit TFileMask(const QString& mask);
 
     bool Matches(const QString& name) const;
+    // The same answer as Matches(PathFromNative(name)) for a native byte name,
+    // without making its text: a search over millions of stored names only
+    // builds text for the names that match.
+    bool MatchesNative(std::string_view name) const;
 
 private:
     enum class TTokenKind : std::uint8_t { Literal, AnyChar, AnyRun, Set };
@@ -34,6 +39,7 @@ private:
 
     bool MatchesOne(const TToken& token, char32_t c) const;
     bool InSet(const TToken& token, char32_t c) const;
+    bool MatchesPoints(const char32_t* points, qsizetype count) const;
 
     std::vector<TToken> fTokens;
     std::vector<TRange> fRanges;

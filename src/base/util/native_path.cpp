@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr char16_t kEscapeBase = 0xDC00;
-
 void AppendUtf8(std::string& out, char32_t value) {
     if (value < 0x80) {
         out += static_cast<char>(value);
@@ -49,7 +47,7 @@ QString PathFromNative(QStringView prefix, std::string_view bytes) {
         char32_t value = 0;
         const std::size_t length = os::Utf8SequenceLength(bytes, at, value);
         if (length == 0) {
-            *put++ = static_cast<char16_t>(kEscapeBase + lead);
+            *put++ = static_cast<char16_t>(kEscapedByteBase + lead);
             ++at;
             continue;
         }
@@ -74,7 +72,7 @@ std::string PathToNative(const QString& path) {
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (IsEscapedByte(QChar(c))) {
-            out += static_cast<char>(c - kEscapeBase);
+            out += static_cast<char>(c - kEscapedByteBase);
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(path.at(i + 1).unicode())) {
             AppendUtf8(out, QChar::surrogateToUcs4(c, path.at(i + 1).unicode()));
             ++i;

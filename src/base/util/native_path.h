@@ -16,5 +16,8 @@ QString PathFromNative(std::string_view bytes);
 QString PathFromNative(QStringView prefix, std::string_view bytes);
 std::string PathToNative(const QString& path);
 
+// An undecodable byte b (0x80..0xFF) is the character kEscapedByteBase + b.
+inline constexpr char16_t kEscapedByteBase = 0xDC00;
+
 // True for the lone surrogates PathFromNative uses for an undecodable byte.
 inline bool IsEscapedByte(QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; }

@@ -250,7 +250,7 @@ void TfrmRestore::ShowVersion() {
         const TVersionEntry& entry = tree->Entries[i];
         auto* row = new QTreeWidgetItem;
         const bool folder = entry.Kind == TVersionEntry::Type::Folder;
-        row->setText(0, tree->ShownNames[static_cast<qsizetype>(i)] + (folder ? QStringLiteral("/") : QString()));
+        row->setText(0, ShownEntryName(entry.Name) + (folder ? QStringLiteral("/") : QString()));
         row->setText(1, folder ? QString() : SizeToText(entry.Size));
         row->setText(2, EntryTime(entry.ModifiedNs));
         row->setData(0, kNameRole, QByteArray::fromStdString(entry.Name));
