@@ -64,7 +64,8 @@ bool TRemoteArchivePlace::Failed(const TRemoteResult& result, TLumo_Error& error
     return false;
 }
 
-bool TRemoteArchivePlace::Prepare(const QString& leftoverPrefix, TLumo_Error& error, QStringList& details)
+bool TRemoteArchivePlace::Prepare(const std::optional<QString>& leftoverPrefix, TLumo_Error& error,
+                                  QStringList& details)
 {
     QString reason;
     const auto place = ParseRemotePlace(fFolderText, &reason);
@@ -74,8 +75,8 @@ bool TRemoteArchivePlace::Prepare(const QString& leftoverPrefix, TLumo_Error& er
     // The S3 keys come with the S3 settings; SFTP uses the user's SSH keys.
     fStore = MakeRemoteStore(fPlace, TRemoteCredentials{}, TRemoteOptions{}, fStop);
     TRemoteResult result = fStore->Open();
-    if (result.Ok() && !leftoverPrefix.isEmpty())
-        result = fStore->RemoveLeftovers(leftoverPrefix);
+    if (result.Ok() && leftoverPrefix)
+        result = fStore->RemoveLeftovers(*leftoverPrefix);
     if (result.Ok())
         result = fStore->List(fListing);
     if (!result.Ok())

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class TSaveSettings;
 
@@ -38,9 +39,10 @@ public:
 
     // Reads the place, reaches the server, lists the place, removes what
     // killed uploads of names beginning with leftoverPrefix left behind (none
-    // when it is empty) and makes an empty staging folder. On failure sets
+    // without a prefix; every one for an empty prefix, where the place is the
+    // profile's alone) and makes an empty staging folder. On failure sets
     // error and adds the reason to details.
-    bool Prepare(const QString& leftoverPrefix, TLumo_Error& error, QStringList& details);
+    bool Prepare(const std::optional<QString>& leftoverPrefix, TLumo_Error& error, QStringList& details);
 
     // Ends with the path separator.
     const QString& StagingFolder() const { return fStaging; }

@@ -18,8 +18,10 @@ std::unique_ptr<TRemoteArchivePlace> TZipThread::OpenRemotePlace(TRunOutcome& ou
 {
     auto remote = std::make_unique<TRemoteArchivePlace>(fSettings.Folder, fSettings.StagingRoot, fSettings.UID,
                                                         fZipThread.fAbortZip);
+    const QString prefix = TemplateLiteralPrefix(fSettings.Filename);
     if (fSettings.StagingRoot.isEmpty() ||
-        !remote->Prepare(TemplateLiteralPrefix(fSettings.Filename), outcome.Error, outcome.Details)) {
+        !remote->Prepare(prefix.isEmpty() ? std::nullopt : std::optional<QString>(prefix), outcome.Error,
+                         outcome.Details)) {
         if (outcome.Error == TLumo_Error::feNone)
             outcome.Error = TLumo_Error::feRemoteStore;
         return nullptr;
