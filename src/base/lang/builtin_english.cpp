@@ -140,6 +140,7 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_Dialog_ZipNoElements, "Add items for backup."},
     {Lng::lng_Dialog_SyncNoElements, "Add items for sync."},
     {Lng::lng_Dialog_ZipFolderErrorFolder, "The storage folder can not be located inside the archive folder."},
+    {Lng::lng_Dialog_InvalidRemotePlace, "An off-site place must read s3://BUCKET/PREFIX/ or sftp://USER@HOST:PORT/FOLDER/ (the port may be left out)."},
     {Lng::lng_Dialog_Filename, "Filename"},
     {Lng::lng_Dialog_PauseEnterTitle, "Pause value"},
     {Lng::lng_Dialog_PauseEnterLabel, "Enter pause value (seconds):"},

@@ -139,6 +139,7 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_Dialog_ZipNoElements, "Добавьте элементы для архивации."},
     {Lng::lng_Dialog_SyncNoElements, "Добавьте элементы для синхронизации."},
     {Lng::lng_Dialog_ZipFolderErrorFolder, "Папка хранения не может находиться внутри архивируемой папки."},
+    {Lng::lng_Dialog_InvalidRemotePlace, "Адрес внешнего хранилища должен иметь вид s3://КОРЗИНА/ПРЕФИКС/ или sftp://ПОЛЬЗОВАТЕЛЬ@СЕРВЕР:ПОРТ/ПАПКА/ (порт можно не указывать)."},
     {Lng::lng_Dialog_Filename, "Имя файла"},
     {Lng::lng_Dialog_PauseEnterTitle, "Значение паузы"},
     {Lng::lng_Dialog_PauseEnterLabel, "Введите значение паузы (в секундах):"},

@@ -131,6 +131,7 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("Dialog", lng_Dialog_ZipNoElements),
     LNG_VARIABLE("Dialog", lng_Dialog_SyncNoElements),
     LNG_VARIABLE("Dialog", lng_Dialog_ZipFolderErrorFolder),
+    LNG_VARIABLE("Dialog", lng_Dialog_InvalidRemotePlace),
     LNG_VARIABLE("Dialog", lng_Dialog_Filename),
     LNG_VARIABLE("Dialog", lng_Dialog_PauseEnterTitle),
     LNG_VARIABLE("Dialog", lng_Dialog_PauseEnterLabel),

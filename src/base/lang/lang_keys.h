@@ -143,6 +143,7 @@ enum class Lng : int {
     lng_Dialog_ZipNoElements,
     lng_Dialog_SyncNoElements,
     lng_Dialog_ZipFolderErrorFolder,
+    lng_Dialog_InvalidRemotePlace,
     lng_Dialog_Filename,
     lng_Dialog_PauseEnterTitle,
     lng_Dialog_PauseEnterLabel,
