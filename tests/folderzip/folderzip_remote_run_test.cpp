@@ -15,23 +15,14 @@ namespace {
 
 class FolderZipRemoteRunTest : public FolderZipRunTest {
 protected:
-    static void SetUpTestSuite() {
-        server = std::make_unique<TSshdServer>();
-        QString error;
-        if (!server->Start(&error)) {
-            startError = error;
-            server.reset();
-        }
-    }
-    static void TearDownTestSuite() { server.reset(); }
+    static void SetUpTestSuite() { TSuiteSshd::Start(); }
+    static void TearDownTestSuite() { TSuiteSshd::Stop(); }
 
     void SetUp() override {
-        ASSERT_TRUE(server) << startError.toStdString();
+        server = TSuiteSshd::Get();
+        ASSERT_TRUE(server) << TSuiteSshd::Error().toStdString();
         qunsetenv("SSH_AUTH_SOCK");
-        remote = server->Root() + u'/' +
-                 QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + u'/';
-        QDir(remote).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(remote));
+        remote = server->FreshTestFolder();
         server->InstallClient(QDir::homePath());
     }
 
@@ -45,8 +36,7 @@ protected:
         return CheckArchive(name);
     }
 
-    static inline std::unique_ptr<TSshdServer> server;
-    static inline QString startError;
+    static inline TSshdServer* server = nullptr;
     QString remote;
 };
 

@@ -19,24 +19,15 @@ using namespace archive_test;
 
 class SftpStoreTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<TSshdServer>();
-        QString error;
-        if (!server->Start(&error)) {
-            startError = error;
-            server.reset();
-        }
-    }
-    static void TearDownTestSuite() { server.reset(); }
+    static void SetUpTestSuite() { TSuiteSshd::Start(); }
+    static void TearDownTestSuite() { TSuiteSshd::Stop(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(server) << startError.toStdString();
+        server = TSuiteSshd::Get();
+        ASSERT_TRUE(server) << TSuiteSshd::Error().toStdString();
         qunsetenv("SSH_AUTH_SOCK"); // only the keys this test puts in HOME
-        folder = server->Root() + u'/' + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        QDir(folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder));
+        folder = server->FreshTestFolder().chopped(1);
         server->InstallClient(QDir::homePath());
         options.ConnectTimeoutSec = 10;
         options.StallTimeoutSec = 10;
@@ -69,8 +60,7 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
 
-    static inline std::unique_ptr<TSshdServer> server;
-    static inline QString startError;
+    static inline TSshdServer* server = nullptr;
     TestSandbox sandbox;
     QString folder;
     TRemoteOptions options;

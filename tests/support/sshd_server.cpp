@@ -1,6 +1,7 @@
 #include "sshd_server.h"
 
 #include <QDir>
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -214,4 +215,21 @@ void TSshdServer::CutConnections() const
         return;
     for (const pid_t pid : Descendants(static_cast<pid_t>(fProcess->processId())))
         ::kill(pid, SIGKILL);
+}
+
+QString TSshdServer::FreshTestFolder() const
+{
+    const QString folder =
+        Root() + u'/' + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + u'/';
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void TSuiteSshd::Start()
+{
+    fServer = std::make_unique<TSshdServer>();
+    fError.clear();
+    if (!fServer->Start(&fError))
+        fServer.reset();
 }

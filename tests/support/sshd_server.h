@@ -38,6 +38,9 @@ public:
     // Kills every session the server forked: connections break mid-transfer.
     void CutConnections() const;
 
+    // A fresh folder below Root() named after the running test, ending with '/'.
+    QString FreshTestFolder() const;
+
 private:
     QString Path(const QString& name) const { return fDir.path() + u'/' + name; }
 
@@ -46,4 +49,18 @@ private:
     int fPort = 0;
     QString fUser;
     QString fFingerprint;
+};
+
+// The server of one test suite: Start in SetUpTestSuite, Stop in
+// TearDownTestSuite; Get in SetUp (null, with Error, when it did not start).
+class TSuiteSshd {
+public:
+    static void Start();
+    static void Stop() { fServer.reset(); }
+    static TSshdServer* Get() { return fServer.get(); }
+    static const QString& Error() { return fError; }
+
+private:
+    static inline std::unique_ptr<TSshdServer> fServer;
+    static inline QString fError;
 };

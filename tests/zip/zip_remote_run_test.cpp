@@ -18,23 +18,14 @@ namespace {
 
 class ZipRemoteRunTest : public ZipRunTest {
 protected:
-    static void SetUpTestSuite() {
-        server = std::make_unique<TSshdServer>();
-        QString error;
-        if (!server->Start(&error)) {
-            startError = error;
-            server.reset();
-        }
-    }
-    static void TearDownTestSuite() { server.reset(); }
+    static void SetUpTestSuite() { TSuiteSshd::Start(); }
+    static void TearDownTestSuite() { TSuiteSshd::Stop(); }
 
     void SetUp() override {
-        ASSERT_TRUE(server) << startError.toStdString();
+        server = TSuiteSshd::Get();
+        ASSERT_TRUE(server) << TSuiteSshd::Error().toStdString();
         qunsetenv("SSH_AUTH_SOCK");
-        remote = server->Root() + u'/' +
-                 QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + u'/';
-        QDir(remote).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(remote));
+        remote = server->FreshTestFolder();
         server->InstallClient(QDir::homePath());
         sandbox.writeFile("src/report.txt", "report, first edition");
         sandbox.writeFile("src/deep/photo.raw", RandomBytes(300 * 1024, 1));
@@ -61,8 +52,7 @@ protected:
 
     QString StagingOf(const TLumo_Zip& zip) const { return sandbox.path() + "/data/staging/" + zip.UID(); }
 
-    static inline std::unique_ptr<TSshdServer> server;
-    static inline QString startError;
+    static inline TSshdServer* server = nullptr;
     QString remote;
 };
 
@@ -138,8 +128,9 @@ TEST_F(ZipRemoteRunTest, FailuresKeepThePreviousRemoteVersion) {
         EXPECT_TRUE(zip.LastErrorText().contains(c.expected, Qt::CaseInsensitive))
             << zip.LastErrorText().toStdString();
         EXPECT_FALSE(QFileInfo::exists(StagingOf(zip)));
-        if (QFileInfo::exists(server->Root() + "/moved"))
+        if (QFileInfo::exists(server->Root() + "/moved")) {
             ASSERT_TRUE(QDir().rename(server->Root() + "/moved", remote.chopped(1)));
+        }
         EXPECT_EQ(FileBytesIn(remote), previous);
     }
 }
