@@ -34,7 +34,7 @@ std::optional<TCheckFailure> FolderFailure(const QString& folder, TProfileField 
 std::optional<TCheckFailure> ArchiveFolderFailure(const QString& folder, TProfileField field) {
     if (IsRemotePlaceText(folder)) {
         if (!ParseRemotePlace(folder))
-            return TCheckFailure{Lng::lng_Dialog_InvalidRemotePlace, field};
+            return TCheckFailure{Lng::lng_Global_InvalidRemotePlace, field};
         return std::nullopt;
     }
     return FolderFailure(folder, field);

@@ -143,7 +143,6 @@ enum class Lng : int {
     lng_Dialog_ZipNoElements,
     lng_Dialog_SyncNoElements,
     lng_Dialog_ZipFolderErrorFolder,
-    lng_Dialog_InvalidRemotePlace,
     lng_Dialog_Filename,
     lng_Dialog_PauseEnterTitle,
     lng_Dialog_PauseEnterLabel,
@@ -522,6 +521,7 @@ enum class Lng : int {
     lng_Global_RemoteStagingSpace,
     lng_Global_RemoteSubfolderName,
     lng_Global_RemoteUploading,
+    lng_Global_InvalidRemotePlace,
     // Texts of the "when the drive is connected" schedule kind.
     lng_Scheduler_rbOnConnect,
     lng_Scheduler_lblLeastInterval,

@@ -123,7 +123,7 @@ const TBadInput kBadInputs[] = {
          Type(w, "edtZipTitle", QStringLiteral("Archive"));
          Type(w, "edtZipFolder", QStringLiteral("sftp://backup.example/srv/")); // no user
      },
-     Lng::lng_Dialog_InvalidRemotePlace, 0, "edtZipFolder"},
+     Lng::lng_Global_InvalidRemotePlace, 0, "edtZipFolder"},
     {"ZipEmptyFileName", TBackupClass::bcZip, nullptr,
      [](TfrmProfile& w, const TestSandbox& b) {
          Type(w, "edtZipTitle", QStringLiteral("Archive"));
@@ -197,7 +197,7 @@ const TBadInput kBadInputs[] = {
          Type(w, "edtFzSource", b.file(QStringLiteral("src/")));
          Type(w, "edtFzStorage", QStringLiteral("s3://Not_A_Bucket/x/"));
      },
-     Lng::lng_Dialog_InvalidRemotePlace, 0, "edtFzStorage"},
+     Lng::lng_Global_InvalidRemotePlace, 0, "edtFzStorage"},
     {"FolderZipStorageInsideSource", TBackupClass::bcFolderZip, nullptr,
      [](TfrmProfile& w, const TestSandbox& b) {
          Type(w, "edtFzTitle", QStringLiteral("Folders"));
