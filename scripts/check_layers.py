@@ -21,6 +21,8 @@ LAYERS = [
     ["util"],
     ["ini"],
     ["lang"],
+    # Stores of places that are not folders (S3, SFTP): below the runs that use them.
+    ["remote"],
     ["scripts", "scheduler", "settings", "history"],
     ["profiles", "update"],
     ["sync", "zip"],

@@ -22,6 +22,8 @@ packages+=(qtkeychain-qt6-dev gnome-keyring)
 # owners, attributes, ACLs and capabilities in its tests; a FAT image for a
 # storage that holds none of them.
 packages+=(libacl1-dev attr acl libcap2-bin dosfstools)
+# SFTP off-site copies (libssh) and the OpenSSH server their tests start on the loopback address.
+packages+=(libssh-dev openssh-server openssh-client)
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows
 # and Wine to run the result (scripts/test-windows.sh).
 if [ "${1:-}" = "--windows" ]; then

@@ -2,6 +2,7 @@
 
 #include "folderzip/folderzip_persistence.h"
 #include "ini/ini_values.h"
+#include "remote/remote_store.h"
 #include "sync/sync_persistence.h"
 #include "util/path_compare.h"
 #include "util/path_rule.h"
@@ -27,6 +28,16 @@ std::optional<TCheckFailure> FolderFailure(const QString& folder, TProfileField 
     if (const std::optional<Lng> text = PathRefusal(folder, Lng::lib_lng_Dlg_Text_InvalidFolder))
         return TCheckFailure{*text, field, row};
     return std::nullopt;
+}
+
+// Where archives go: a local folder, or an off-site place that reads whole.
+std::optional<TCheckFailure> ArchiveFolderFailure(const QString& folder, TProfileField field) {
+    if (IsRemotePlaceText(folder)) {
+        if (!ParseRemotePlace(folder))
+            return TCheckFailure{Lng::lng_Global_InvalidRemotePlace, field};
+        return std::nullopt;
+    }
+    return FolderFailure(folder, field);
 }
 
 // A number of a settings section and its range, as the kind's reader keeps it.
@@ -99,7 +110,7 @@ std::optional<TCheckFailure> CheckSyncSettings(const TSyncSettings& s) {
 std::optional<TCheckFailure> CheckZipSettings(const TZip_Settings& s) {
     if (s.nTitle.trimmed().isEmpty())
         return TCheckFailure{Lng::lng_Dialog_InvalidTaskTitle, TProfileField::Title};
-    if (auto failure = FolderFailure(s.nFolder, TProfileField::ZipFolder))
+    if (auto failure = ArchiveFolderFailure(s.nFolder, TProfileField::ZipFolder))
         return failure;
     // A template made only of characters a name cannot hold (or of separators)
     // would give an archive without a name.
@@ -121,7 +132,7 @@ std::optional<TCheckFailure> CheckFolderZipSettings(const TFolderZip_Settings& s
         return TCheckFailure{Lng::lng_Dialog_InvalidTaskTitle, TProfileField::Title};
     if (auto failure = FolderFailure(s.nSourceFolder, TProfileField::FolderZipSource))
         return failure;
-    if (auto failure = FolderFailure(s.nSaveToFolder, TProfileField::FolderZipStorage))
+    if (auto failure = ArchiveFolderFailure(s.nSaveToFolder, TProfileField::FolderZipStorage))
         return failure;
     // The same folder on both sides passes: the run itself refuses it.
     if (FolderInside(s.nSaveToFolder.trimmed(), s.nSourceFolder.trimmed()))

@@ -23,6 +23,8 @@
 #include "util/trash.h"
 #include "zip/zip_files.h"
 #include "zip/zip_names.h"
+#include "zip/zip_remote.h"
+#include "remote/remote_store.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -95,8 +97,11 @@ TFolderZipThread::TFolderZipThread(TLumo_FolderZip& folderZip, bool onlyScan, st
     fSettings.SpanningEnabled = folderZip.fSpanningEnabled;
     fSettings.SpanningSizeValue = folderZip.fSpanningSizeValue;
     fSettings.VerifyArchive = folderZip.fVerifyArchive;
-    if (folderZip.Profile())
+    fSettings.UID = folderZip.fUID;
+    if (folderZip.Profile()) {
         fSettings.WrittenArchiveHook = folderZip.Profile()->Context().WrittenArchiveHook;
+        fSettings.StagingRoot = RemoteStagingRoot(folderZip.Profile()->Context().Saver());
+    }
 }
 
 TFolderZipThread::~TFolderZipThread() { wait(); }
@@ -139,16 +144,20 @@ void TFolderZipThread::Execute() {
         } else if (!Aborted()) {
             ArchiveAll(outcome, toArchive);
             RemoveVanished(outcome, toRemove);
-            if (fSettings.CleanFolder && !Aborted() && outcome.Error != TLumo_Error::feFolderCreate)
+            // An off-site place is not cleaned: only the profile's own archives are ever removed there.
+            if (fSettings.CleanFolder && !fRemote && !Aborted() && outcome.Error != TLumo_Error::feFolderCreate)
                 CleanStorage(outcome);
             if (!Aborted())
                 StorageGate().MarkAfterRun(outcome.Details);
         }
     }
+    fRemote.reset(); // the staging folder goes before the after-scripts run
     Finish(outcome);
 }
 
 bool TFolderZipThread::ResolveFolders(TRunOutcome& outcome) {
+    if (IsRemotePlaceText(fSettings.StorageFolder))
+        return OpenRemoteStorage(outcome);
     const QString source = WithTrailingDelim(fSettings.DiskSourceID.isEmpty()
                                                  ? fSettings.SourceFolder
                                                  : RebindPathToDrive(fSettings.SourceFolder, fSettings.DiskSourceID));
@@ -217,6 +226,8 @@ void TFolderZipThread::ScanAndPlan(TRunOutcome& outcome, std::vector<TArchiveJob
         fz.fRealSource = outcome.RealSource;
         fz.fRealStorage = outcome.RealStorage;
         fz.GetItems(scan, fExtSettings);
+        if (fRemote)
+            MarkMissingRemoteArchives();
         const auto stateOf = [&scan](const QString& name) -> const TSubfolderState* {
             for (const TSubfolderState& state : scan.Folders)
                 if (state.Name.compare(name, Qt::CaseInsensitive) == 0)
@@ -346,7 +357,7 @@ TFolderZipThread::TArchiveResult TFolderZipThread::ArchiveOne(TRunOutcome& outco
     });
     ShowOperation(TLumo_Operation::fsZip);
 
-    const bool split = fSettings.SpanningEnabled;
+    const bool split = fSettings.SpanningEnabled && !fRemote;
     const QString tempBase = FreeTempBase(storage);
     const QString tempFile = storage + tempBase + kZipExt;
     TWrittenArchive written;
@@ -371,7 +382,7 @@ TFolderZipThread::TArchiveResult TFolderZipThread::ArchiveOne(TRunOutcome& outco
         outcome.AnyFailed = true;
         // An archive that lacks files never replaces one that may hold them;
         // as the first archive of the subfolder it is better than none.
-        if (PathTaken(target)) {
+        if (fRemote ? fRemote->Listed(job.Name + kZipExt) : PathTaken(target)) {
             DiscardTemporary(storage, tempBase, split);
             return result;
         }
@@ -382,6 +393,8 @@ TFolderZipThread::TArchiveResult TFolderZipThread::ArchiveOne(TRunOutcome& outco
         outcome.AnyFailed = true;
         return result;
     }
+    if (fRemote && !UploadArchive(outcome, target, job.Name + kZipExt))
+        return result;
     result.Placed = true;
     result.Done = fLeftOut.Texts().isEmpty();
     result.SpanCount = split ? CountSegments(storage, ArchiveBaseName(target)) : 0;
@@ -391,7 +404,7 @@ TFolderZipThread::TArchiveResult TFolderZipThread::ArchiveOne(TRunOutcome& outco
 bool TFolderZipThread::WriteTemporary(TRunOutcome& outcome, const TArchiveJob& job, const QString& tempFile,
                                       const QString& target, TWrittenArchive& written) {
     const QString& storage = outcome.RealStorage;
-    const bool split = fSettings.SpanningEnabled;
+    const bool split = fSettings.SpanningEnabled && !fRemote;
     fLeftOut.Clear();
     fProgressPacer.Reset();
     // What the archives before this one did stays counted.

@@ -12,10 +12,12 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class TLumo_FolderZip;
+class TRemoteArchivePlace;
 class TTaskQueue;
 class TZipWriter;
 struct TFolderZipElement;
@@ -60,6 +62,9 @@ private:
         int SpanningSizeValue = TFolderZip_Settings::kDefaultSpanSize;
         bool VerifyArchive = true;
         TWrittenArchiveHook WrittenArchiveHook;
+        // Off-site storage places: where the archives are staged.
+        QString UID;
+        QString StagingRoot;
     };
     // One subfolder the run archives. Element is touched on the main thread only.
     struct TArchiveJob {
@@ -95,6 +100,10 @@ private:
     bool WriteTemporary(TRunOutcome& outcome, const TArchiveJob& job, const QString& tempFile,
                         const QString& target, TWrittenArchive& written);
     void RemoveVanished(TRunOutcome& outcome, const std::vector<TFolderZipElement*>& toRemove);
+    // Off-site storage places (folderzip_remote.cpp).
+    bool OpenRemoteStorage(TRunOutcome& outcome);
+    void MarkMissingRemoteArchives();
+    bool UploadArchive(TRunOutcome& outcome, const QString& staged, const QString& name);
     void CleanStorage(TRunOutcome& outcome);
     void Finish(TRunOutcome& outcome);
 
@@ -108,6 +117,8 @@ private:
     const std::optional<QStringList> fExtSettings;
     TLumo_MegaScan fMS;
     TRunSettings fSettings;
+    // Set when the storage folder is an off-site place: RealStorage is then its staging folder.
+    std::unique_ptr<TRemoteArchivePlace> fRemote;
     TLeftOutFiles fLeftOut;
 
     int fArchiveIndex = 0;

@@ -3,6 +3,7 @@
 #include "gui/util/folder_edit.h"
 #include "gui/util/pickers.h"
 #include "lang/language.h"
+#include "remote/remote_store.h"
 #include "util/drives.h"
 #include "util/path_delim.h"
 #include "util/string_lists.h"
@@ -122,6 +123,12 @@ QStringList NonBlankLines(const QPlainTextEdit* edit) {
 
 QString TypedFolder(const QString& path) {
     const QString trimmed = path.trimmed();
+    // An off-site place is kept in its one written form; one that does not
+    // read is kept as typed for the check to name.
+    if (IsRemotePlaceText(trimmed)) {
+        const auto place = ParseRemotePlace(trimmed);
+        return place ? place->Text() : trimmed;
+    }
     return trimmed.isEmpty() ? QString() : IncludeBackslash(trimmed);
 }
 

@@ -118,6 +118,12 @@ const TBadInput kBadInputs[] = {
          Type(w, "edtZipFolder", QStringLiteral("backups/"));
      },
      Lng::lib_lng_Dlg_Text_InvalidFolder, 0, "edtZipFolder"},
+    {"ZipMalformedRemotePlace", TBackupClass::bcZip, nullptr,
+     [](TfrmProfile& w, const TestSandbox&) {
+         Type(w, "edtZipTitle", QStringLiteral("Archive"));
+         Type(w, "edtZipFolder", QStringLiteral("sftp://backup.example/srv/")); // no user
+     },
+     Lng::lng_Global_InvalidRemotePlace, 0, "edtZipFolder"},
     {"ZipEmptyFileName", TBackupClass::bcZip, nullptr,
      [](TfrmProfile& w, const TestSandbox& b) {
          Type(w, "edtZipTitle", QStringLiteral("Archive"));
@@ -185,6 +191,13 @@ const TBadInput kBadInputs[] = {
          Type(w, "edtFzStorage", QStringLiteral("out"));
      },
      Lng::lib_lng_Dlg_Text_InvalidFolder, 0, "edtFzStorage"},
+    {"FolderZipMalformedRemotePlace", TBackupClass::bcFolderZip, nullptr,
+     [](TfrmProfile& w, const TestSandbox& b) {
+         Type(w, "edtFzTitle", QStringLiteral("Folders"));
+         Type(w, "edtFzSource", b.file(QStringLiteral("src/")));
+         Type(w, "edtFzStorage", QStringLiteral("s3://Not_A_Bucket/x/"));
+     },
+     Lng::lng_Global_InvalidRemotePlace, 0, "edtFzStorage"},
     {"FolderZipStorageInsideSource", TBackupClass::bcFolderZip, nullptr,
      [](TfrmProfile& w, const TestSandbox& b) {
          Type(w, "edtFzTitle", QStringLiteral("Folders"));
@@ -271,6 +284,23 @@ TEST(ProfileEditorChecks, AFolderArchivingJobWhoseStorageIsItsSourcePassesTheNes
     QTest::mouseClick(Child<QPushButton>(&window, "btnApply"), Qt::LeftButton);
     EXPECT_EQ(f.NotificationCount(), 0) << f.LastNotification().toStdString();
     EXPECT_FALSE(window.CreatedUID().isEmpty());
+}
+
+// An off-site place is taken as a storage folder and kept in its one written form.
+TEST(ProfileEditorChecks, AnOffSitePlaceIsTakenAsTheStorageFolder) {
+    EditorFixture f;
+    TfrmProfile window(*f.context);
+    window.SetProfile(QString(), TBackupClass::bcFolderZip);
+    window.show();
+    Type(window, "edtFzTitle", QStringLiteral("Offsite"));
+    Type(window, "edtFzSource", f.box.file(QStringLiteral("src/")));
+    Type(window, "edtFzStorage", QStringLiteral("  SFTP://ann@backup.example:22/srv/archives "));
+    QTest::mouseClick(Child<QPushButton>(&window, "btnApply"), Qt::LeftButton);
+    EXPECT_EQ(f.NotificationCount(), 0) << f.LastNotification().toStdString();
+    const QString uid = window.CreatedUID();
+    ASSERT_FALSE(uid.isEmpty());
+    EXPECT_EQ(f.context->FindProfileByUID(uid)->FolderZip()->GetSettings().nSaveToFolder,
+              QStringLiteral("sftp://ann@backup.example/srv/archives/"));
 }
 
 // Here letter case tells folders apart: pairs whose folders differ from each
