@@ -79,8 +79,14 @@ protected:
     {
         const QString back = fSandbox.file("back/" + name);
         QDir().mkpath(fSandbox.file("back"));
-        const TRemoteResult got = store.Download(name, back, {});
+        qint64 lastDone = 0, lastTotal = 0;
+        const TRemoteResult got = store.Download(name, back, [&](qint64 done, qint64 total) {
+            lastDone = done;
+            lastTotal = total;
+        });
         ASSERT_TRUE(got.Ok()) << got.Reason.toStdString();
+        EXPECT_EQ(lastDone, QFileInfo(original).size());
+        EXPECT_EQ(lastTotal, QFileInfo(original).size());
         EXPECT_EQ(RunTool(QStringLiteral("unzip"), {"-tq", back}), 0);
         EXPECT_EQ(RunTool(QStringLiteral("7zz"), {"t", back}), 0);
         QFile a(original), b(back);

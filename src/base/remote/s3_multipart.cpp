@@ -57,7 +57,7 @@ TRemoteResult SendPart(TPartRun& run, TS3Connection& connection, QFile& file, in
                                       QStringLiteral("%1: %2").arg(run.LocalFile, file.errorString()));
     const QByteArray md5 = QCryptographicHash::hash(call.Body, QCryptographicHash::Md5);
     call.Headers << "Content-MD5: " + md5.toBase64();
-    call.Moved = [&run, index](qint64 done) { run.Sent[static_cast<size_t>(index)] = done; };
+    call.Moved = [&run, index](qint64 done, qint64) { run.Sent[static_cast<size_t>(index)] = done; };
     TRemoteResult outcome;
     const TS3Reply reply = SendRetrying(connection, call, *run.Options, run.Halt, outcome);
     if (!outcome.Ok())

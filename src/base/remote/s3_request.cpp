@@ -74,13 +74,17 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-int Progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+int Progress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded)
 {
     auto* t = static_cast<TTransfer*>(user);
     if (t->Stop->load(std::memory_order_relaxed))
         return 1;
-    if (t->Call->Moved)
-        t->Call->Moved(t->Call->Body.isEmpty() ? static_cast<qint64>(downloaded) : static_cast<qint64>(uploaded));
+    if (!t->Call->Moved)
+        return 0;
+    if (t->Call->Body.isEmpty())
+        t->Call->Moved(static_cast<qint64>(downloaded), static_cast<qint64>(downloadTotal));
+    else
+        t->Call->Moved(static_cast<qint64>(uploaded), static_cast<qint64>(uploadTotal));
     return 0;
 }
 

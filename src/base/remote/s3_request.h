@@ -34,8 +34,9 @@ struct TS3Call {
     QList<QByteArray> Headers; // "Name: value"
     QByteArray Body;           // sent with PUT and POST
     QFile* Output = nullptr;   // a GET's body is written here when set, else kept in the reply
-    // Bytes sent (uploads) or received (downloads) so far, from the calling thread.
-    std::function<void(qint64 done)> Moved;
+    // Bytes sent (uploads) or received (downloads) so far and their total as
+    // far as known (0 before the answer's length arrives), on the calling thread.
+    std::function<void(qint64 done, qint64 total)> Moved;
 };
 
 struct TS3Reply {

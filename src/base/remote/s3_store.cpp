@@ -129,7 +129,7 @@ TRemoteResult TS3Store::PutSmall(const QString& localFile, const QString& key, c
     call.Headers << "Content-MD5: " + md5.toBase64();
     const qint64 total = call.Body.size();
     if (progress)
-        call.Moved = [&](qint64 done) { progress(done, total); };
+        call.Moved = [&](qint64 done, qint64) { progress(done, total); };
     TS3Reply reply;
     TRemoteResult outcome = Exchange(call, &reply);
     if (!outcome.Ok())
@@ -232,7 +232,7 @@ TRemoteResult TS3Store::Download(const QString& name, const QString& localFile, 
         call.Key = fPlace.Path + name;
         call.Output = &part;
         if (progress)
-            call.Moved = [&](qint64 done) { progress(done, -1); };
+            call.Moved = [&](qint64 done, qint64 total) { progress(done, total); };
         TS3Reply reply;
         outcome = Exchange(call, &reply);
         if (outcome.Ok() && !part.flush())
