@@ -23,6 +23,8 @@ packages+=(libacl1-dev attr acl libcap2-bin dosfstools)
 # S3 storage through libcurl; its tests run Ceph's S3 gateway on a one-node
 # cluster of their own.
 packages+=(libcurl4-openssl-dev curl radosgw ceph-mon ceph-osd ceph-common)
+# SFTP off-site copies (libssh) and the OpenSSH server their tests start on the loopback address.
+packages+=(libssh-dev openssh-server openssh-client)
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows
 # and Wine to run the result (scripts/test-windows.sh).
 if [ "${1:-}" = "--windows" ]; then

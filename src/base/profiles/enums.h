@@ -38,5 +38,8 @@ enum class TLumo_Error {
     feStorageNotFound,
     // A storage folder is not the backup's own (no or another profile's
     // marker, another volume): nothing was done.
-    feStorageNotProven
+    feStorageNotProven,
+    // The archive could not be stored at its off-site place (S3, SFTP); the
+    // previous remote version stays.
+    feRemoteStore
 };

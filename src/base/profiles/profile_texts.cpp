@@ -51,6 +51,7 @@ Lng ErrorKey(TLumo_Error error) {
     case TLumo_Error::feReadBack: return Lng::lng_Global_ErrStReadBack;
     case TLumo_Error::feStorageNotFound: return Lng::lng_Global_ErrStStorageNotFound;
     case TLumo_Error::feStorageNotProven: return Lng::lng_Global_ErrStStorageNotProven;
+    case TLumo_Error::feRemoteStore: return Lng::lng_Global_ErrStRemote;
     case TLumo_Error::feDelete:
     case TLumo_Error::feNone: break;
     }

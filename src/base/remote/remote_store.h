@@ -135,9 +135,9 @@ struct TRemoteObject {
 // Bytes moved so far of the current transfer and its total size.
 using TRemoteProgress = std::function<void(qint64 done, qint64 total)>;
 
-// Every name an unfinished upload uses begins with the final name and carries
-// this marker (SFTP temporary files; S3 needs none, its multipart uploads are
-// not objects). Listings never return such names.
+// Every name an unfinished upload leaves visible holds the final name and this
+// marker (SFTP: ".NAME.nvpart-RANDOM"; S3 needs none, its multipart uploads
+// are not objects). Listings never return such names.
 inline constexpr char kRemotePartMarker[] = ".nvpart";
 bool IsRemotePartName(const QString& name);
 

@@ -1,12 +1,10 @@
 #include "remote/s3_outcome.h"
 
+#include "remote/remote_retry.h"
 #include "remote/s3_xml.h"
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -80,24 +78,14 @@ TRemoteResult S3Outcome(const TS3Reply& reply)
 TS3Reply SendRetrying(TS3Connection& connection, const TS3Call& call, const TRemoteOptions& options,
                       const std::atomic<bool>& stop, TRemoteResult& outcome)
 {
-    int delayMs = std::max(options.RetryDelayMs, 1);
-    for (int attempt = 0;; ++attempt) {
+    TS3Reply reply;
+    outcome = RunWithRetries(options, stop, [&] {
         if (call.Output) {
             call.Output->resize(0);
             call.Output->seek(0);
         }
-        TS3Reply reply = connection.Send(call);
-        outcome = S3Outcome(reply);
-        if (outcome.Ok() || !outcome.Retryable || attempt >= options.Retries)
-            return reply;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
-        while (std::chrono::steady_clock::now() < until) {
-            if (stop.load()) {
-                outcome = TRemoteResult::Failure(TRemoteStatus::rsStopped, QStringLiteral("stopped"));
-                return reply;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        delayMs = std::min(delayMs * 2, std::max(options.MaxRetryDelayMs, 1));
-    }
+        reply = connection.Send(call);
+        return S3Outcome(reply);
+    });
+    return reply;
 }

@@ -73,6 +73,8 @@ public:
     // Why the last pass that was due wrote nothing; empty after a pass that
     // wrote the file, or when nothing was waiting.
     const QString& LastPassError() const { return fLastPassError; }
+    // The data folder Backup.ini lives in, ending with the path separator.
+    const QString& DataFolder() const { return fDataFolder; }
 
     // The profile order read from "Main".
     QStringList fPosition;

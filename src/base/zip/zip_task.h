@@ -55,6 +55,9 @@ public:
     // their archives and segments, and posts the save of the version list to
     // saver (none: the list is not saved).
     void FVUpdate(TSaveSettings* saver);
+    // Takes the given version files out of the list (an off-site run removed
+    // them from the server or found them gone) and posts the list's save.
+    void DropVersions(const QStringList& files, TSaveSettings* saver);
 
     void AbortZip();
     void ResetStat();

@@ -18,6 +18,9 @@
 #include "zip/zip_files.h"
 #include "zip/zip_names.h"
 #include "zip/zip_placement.h"
+#include "zip/zip_remote.h"
+#include "remote/remote_store.h"
+#include "util/text_format.h"
 #include "zip/zip_task.h"
 
 #include <QCoreApplication>
@@ -86,6 +89,10 @@ TZipThread::TZipThread(TLumo_Zip& zip) : TEngineThread(zip.Profile()), fZipThrea
     fSettings.SpanningEnabled = zip.fSpanningEnabled;
     fSettings.SpanningSizeValue = zip.fSpanningSizeValue;
     fSettings.VerifyArchive = zip.fVerifyArchive;
+    fSettings.FVValue = zip.fFVValue;
+    fSettings.UID = zip.fUID;
+    if (zip.Profile())
+        fSettings.StagingRoot = RemoteStagingRoot(zip.Profile()->Context().Saver());
     if (zip.Profile())
         fSettings.WrittenArchiveHook = zip.Profile()->Context().WrittenArchiveHook;
 }
@@ -231,24 +238,17 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
         outcome.Details << LngText(Lng::lng_SetF_txtPasswordKeyringUnread);
         return;
     }
-    const bool split = fSettings.SpanningEnabled;
-    const QString realFolder = WithTrailingDelim(fSettings.DiskStorageID.isEmpty()
-                                                     ? fSettings.Folder
-                                                     : RebindPathToDrive(fSettings.Folder, fSettings.DiskStorageID));
-    outcome.RealFolder = realFolder;
-    // (Empty: the storage disk is not connected, told below.)
-    if (!realFolder.isEmpty() && PathFault(realFolder) != TPathFault::pfNone) {
-        outcome.Error = TLumo_Error::feFolderCreate;
-        outcome.Details << VisiblePath(fSettings.Folder);
+    // An off-site archive is written to a staging folder and uploaded once
+    // read back; one object holds it whole, so it is never split.
+    const bool offSite = IsRemotePlaceText(fSettings.Folder);
+    const std::unique_ptr<TRemoteArchivePlace> remote = offSite ? OpenRemotePlace(outcome) : nullptr;
+    const bool split = fSettings.SpanningEnabled && !offSite;
+    QString realFolder;
+    if (offSite && !remote)
         return;
-    }
-    if (realFolder.isEmpty() || !IsDriveReady(realFolder)) {
-        outcome.Error = TLumo_Error::feNoDisk;
-        outcome.Details << fSettings.Folder;
-        return;
-    }
-    if (!StorageGate().Admit({{WithTrailingDelim(fSettings.Folder), realFolder}}, false, fZipThread.fAbortZip,
-                             outcome.Error, outcome.Details))
+    if (remote)
+        realFolder = remote->StagingFolder();
+    else if (!LocalTargetFolder(outcome, realFolder))
         return;
 
     const QString name = ExpandNameTemplate(fSettings.Filename, QString(), fZipThread.CurrentTime());
@@ -257,8 +257,16 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
         outcome.Error = TLumo_Error::feDeleteTarget;
         return;
     }
-    const TArchiveTarget target =
-        ChooseArchiveTarget(realFolder, name, fSettings.FVType, fSettings.FVLastIndex, PathTaken);
+    if (remote && name.contains(kPathDelim)) {
+        outcome.Error = TLumo_Error::feRemoteStore;
+        outcome.Details << FillPlaceholders(LngText(Lng::lng_Global_RemoteSubfolderName), QLatin1StringView("%s"), {name});
+        return;
+    }
+    const TArchiveTarget target = ChooseArchiveTarget(
+        realFolder, name, fSettings.FVType, fSettings.FVLastIndex,
+        remote ? std::function<bool(const QString&)>(
+                     [&](const QString& path) { return remote->Listed(path.mid(realFolder.size())); })
+               : std::function<bool(const QString&)>(PathTaken));
     if (target.Path.isEmpty()) {
         outcome.Error = TLumo_Error::feDeleteTarget;
         return;
@@ -299,6 +307,9 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
             outcome.Error = TLumo_Error::feSourceElements;
         return;
     }
+    if (remote && !remote->RoomForStaging(SourcesSizeBound(sources.Masks, fZipThread.fAbortZip), outcome.Error,
+                                          outcome.Details))
+        return;
 
     bool failed = false;
     fLeftOut.Clear();
@@ -346,10 +357,32 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
     outcome.Target = target.Path;
     outcome.FVLastIndex = target.FVLastIndex;
     PlaceArchive(outcome, folder, tempBase, split);
+    if (outcome.Placed && remote)
+        UploadArchive(*remote, outcome);
     if (outcome.Placed) {
         StorageGate().MarkAfterRun(outcome.Details);
         CommitSuccess(outcome);
     }
+}
+
+bool TZipThread::LocalTargetFolder(TRunOutcome& outcome, QString& realFolder) {
+    realFolder = WithTrailingDelim(fSettings.DiskStorageID.isEmpty()
+                                       ? fSettings.Folder
+                                       : RebindPathToDrive(fSettings.Folder, fSettings.DiskStorageID));
+    outcome.RealFolder = realFolder;
+    // (Empty: the storage disk is not connected, told below.)
+    if (!realFolder.isEmpty() && PathFault(realFolder) != TPathFault::pfNone) {
+        outcome.Error = TLumo_Error::feFolderCreate;
+        outcome.Details << VisiblePath(fSettings.Folder);
+        return false;
+    }
+    if (realFolder.isEmpty() || !IsDriveReady(realFolder)) {
+        outcome.Error = TLumo_Error::feNoDisk;
+        outcome.Details << fSettings.Folder;
+        return false;
+    }
+    return StorageGate().Admit({{WithTrailingDelim(fSettings.Folder), realFolder}}, false, fZipThread.fAbortZip,
+                               outcome.Error, outcome.Details);
 }
 
 void TZipThread::PlaceArchive(TRunOutcome& outcome, const QString& folder, const QString& tempBase,
@@ -375,7 +408,10 @@ void TZipThread::CommitSuccess(const TRunOutcome& outcome) {
             profile->Context().Saver().AddNewTask(TSaveSetType::stProfile, zip.fUID);
         if (fSettings.FVType != TZipVersion::zvNone) {
             zip.fFileVersionList.push_back(TFileVersion{now, outcome.Target});
-            zip.FVUpdate(zip.Profile() ? &zip.Profile()->Context().Saver() : nullptr);
+            if (outcome.Remote)
+                zip.DropVersions(outcome.RemoteDropped, zip.Profile() ? &zip.Profile()->Context().Saver() : nullptr);
+            else
+                zip.FVUpdate(zip.Profile() ? &zip.Profile()->Context().Saver() : nullptr);
         }
     });
 }

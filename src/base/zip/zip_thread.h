@@ -10,11 +10,13 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 class TLumo_Zip;
+class TRemoteArchivePlace;
 class TTaskQueue;
 class TZipWriter;
 
@@ -61,6 +63,10 @@ private:
         int SpanningSizeValue = TZip_Settings::kDefaultSpanSize;
         bool VerifyArchive = true;
         TWrittenArchiveHook WrittenArchiveHook;
+        // Off-site places: versions kept, and where the archive is staged.
+        int FVValue = 30;
+        QString UID;
+        QString StagingRoot;
     };
     // What the run leaves for the main thread to take over.
     struct TRunOutcome {
@@ -73,6 +79,9 @@ private:
         QStringList Details;
         // Named pipes, sockets and devices met, which hold no data.
         int SkippedSpecial = 0;
+        // Off-site: the version records the run drops (removed or gone from the server).
+        bool Remote = false;
+        QStringList RemoteDropped;
     };
     // The masks of the items that can be reached, in the user's order.
     struct TSources {
@@ -89,6 +98,10 @@ private:
     void ConfigureWriter(TZipWriter& writer, const QString& tempFile, const QString& target, const TSources& sources,
                          bool split);
     void PlaceArchive(TRunOutcome& outcome, const QString& folder, const QString& tempBase, bool split) const;
+    bool LocalTargetFolder(TRunOutcome& outcome, QString& realFolder);
+    // Off-site places (zip_remote_run.cpp).
+    std::unique_ptr<TRemoteArchivePlace> OpenRemotePlace(TRunOutcome& outcome);
+    void UploadArchive(TRemoteArchivePlace& remote, TRunOutcome& outcome);
     void CommitSuccess(const TRunOutcome& outcome);
     void Finish(const TRunOutcome& outcome);
 

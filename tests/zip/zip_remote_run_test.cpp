@@ -1,0 +1,180 @@
+// Archive backups whose folder is an sftp:// place, against OpenSSH's sshd on
+// a loopback port: the archive is staged, read back and uploaded whole,
+// versions are rotated from the server's listing, and failures keep the
+// previous remote version.
+
+#include "zip_run_support.h"
+
+#include "archive_test_support.h"
+#include "sshd_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <memory>
+
+namespace {
+
+class ZipRemoteRunTest : public ZipRunTest {
+protected:
+    static void SetUpTestSuite() {
+        server = std::make_unique<TSshdServer>();
+        QString error;
+        if (!server->Start(&error)) {
+            startError = error;
+            server.reset();
+        }
+    }
+    static void TearDownTestSuite() { server.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(server) << startError.toStdString();
+        qunsetenv("SSH_AUTH_SOCK");
+        remote = server->Root() + u'/' +
+                 QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + u'/';
+        QDir(remote).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(remote));
+        server->InstallClient(QDir::homePath());
+        sandbox.writeFile("src/report.txt", "report, first edition");
+        sandbox.writeFile("src/deep/photo.raw", RandomBytes(300 * 1024, 1));
+    }
+
+    TLumo_Zip& MakeRemoteZip(TZipVersion versions, int value) {
+        return MakeZip(QStringLiteral("Backup.zip"), [&](TZip_Settings& s) {
+            s.nFolder = server->PlaceText(remote);
+            s.nUseVersions = versions != TZipVersion::zvNone;
+            s.nItemsVersions = versions == TZipVersion::zvItems;
+            s.nVersionsValue = value;
+            s.nSpanEn = true; // an off-site archive is one object whatever this says
+            s.nSpanValue = 10;
+        });
+    }
+
+    void ExpectGoodArchive(const QString& path) {
+        EXPECT_EQ(UnzipTest(path), 0) << path.toStdString();
+        const std::string sevenZip = archive_test::SevenZipTool();
+        ASSERT_FALSE(sevenZip.empty());
+        EXPECT_EQ(archive_test::RunCommand(sevenZip + " t " + archive_test::Quote(path.toStdString())).exitCode, 0)
+            << path.toStdString();
+    }
+
+    QString StagingOf(const TLumo_Zip& zip) const { return sandbox.path() + "/data/staging/" + zip.UID(); }
+
+    static inline std::unique_ptr<TSshdServer> server;
+    static inline QString startError;
+    QString remote;
+};
+
+TEST_F(ZipRemoteRunTest, KeepsTheNewestVersionsByCountAndTouchesNothingElse) {
+    // Files of others at the place: never counted, never removed.
+    sandbox.writeFile("foreign", "x");
+    QFile::copy(sandbox.file("foreign"), remote + "Backup_other.zip");
+    QFile::copy(sandbox.file("foreign"), remote + "Notes.txt");
+    TLumo_Zip& zip = MakeRemoteZip(TZipVersion::zvItems, 2);
+    for (int run = 0; run < 3; ++run) {
+        sandbox.writeFile("src/report.txt", QByteArray("edition ") + QByteArray::number(run));
+        now += 1.0 / 24;
+        Run(zip);
+        ASSERT_EQ(zip.LastError(), TLumo_Error::feNone) << zip.LastErrorText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(StagingOf(zip)));
+    }
+    EXPECT_EQ(NamesIn(remote), (QStringList{"Backup[1].zip", "Backup[2].zip", "Backup_other.zip", "Notes.txt"}));
+    for (const QString& name : {QStringLiteral("Backup[1].zip"), QStringLiteral("Backup[2].zip")})
+        ExpectGoodArchive(remote + name);
+    const ArchiveListing newest = ListArchive(remote + "Backup[2].zip");
+    ASSERT_TRUE(newest.ok) << newest.message.toStdString();
+    EXPECT_TRUE(newest.names.contains("deep/photo.raw"));
+    EXPECT_TRUE(newest.names.contains("report.txt"));
+    QStringList recorded;
+    for (const TFileVersion& version : StoredVersions(zip))
+        recorded << version.Filename;
+    EXPECT_EQ(recorded, (QStringList{server->PlaceText(remote) + "Backup[1].zip",
+                                     server->PlaceText(remote) + "Backup[2].zip"}));
+}
+
+TEST_F(ZipRemoteRunTest, DropsVersionsOlderThanTheDaysByTheServersTimes) {
+    TLumo_Zip& zip = MakeRemoteZip(TZipVersion::zvDates, 2);
+    Run(zip);
+    ASSERT_EQ(zip.LastError(), TLumo_Error::feNone) << zip.LastErrorText().toStdString();
+    QFile::copy(remote + "Backup.zip", remote + "Other.zip");
+    // The server says both are three days old; only the profile's own goes.
+    for (const QString& name : {QStringLiteral("Backup.zip"), QStringLiteral("Other.zip")})
+        ASSERT_EQ(QProcess::execute("touch", {"-d", "3 days ago", remote + name}), 0);
+    sandbox.writeFile("src/report.txt", "report, second edition");
+    Run(zip);
+    ASSERT_EQ(zip.LastError(), TLumo_Error::feNone) << zip.LastErrorText().toStdString();
+    EXPECT_EQ(NamesIn(remote), (QStringList{"Backup[1].zip", "Other.zip"}));
+    ExpectGoodArchive(remote + "Backup[1].zip");
+    ASSERT_EQ(StoredVersions(zip).size(), 1u);
+}
+
+// A run that cannot store its archive says why on the row and leaves the
+// previous remote version as it was, with no part of the new one visible.
+TEST_F(ZipRemoteRunTest, FailuresKeepThePreviousRemoteVersion) {
+    TLumo_Zip& zip = MakeRemoteZip(TZipVersion::zvNone, 30);
+    Run(zip);
+    ASSERT_EQ(zip.LastError(), TLumo_Error::feNone) << zip.LastErrorText().toStdString();
+    const auto previous = FileBytesIn(remote);
+    ASSERT_EQ(previous.size(), 1u);
+
+    struct TCase {
+        const char* what;
+        std::function<void()> arrange;
+        QString expected; // in the row's text
+    };
+    const TCase cases[] = {
+        {"unknown host key", [] { server->InstallClient(QDir::homePath(), true, false); }, server->HostFingerprint()},
+        {"wrong key", [] { server->InstallClient(QDir::homePath(), false, true); }, "refused"},
+        {"missing folder", [&] { ASSERT_TRUE(QDir().rename(remote.chopped(1), server->Root() + "/moved")); }, "not found"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->InstallClient(QDir::homePath());
+        c.arrange();
+        sandbox.writeFile("src/report.txt", QByteArray("edition ") + c.what);
+        Run(zip);
+        EXPECT_EQ(zip.LastError(), TLumo_Error::feRemoteStore);
+        EXPECT_TRUE(zip.LastErrorText().contains(c.expected, Qt::CaseInsensitive))
+            << zip.LastErrorText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(StagingOf(zip)));
+        if (QFileInfo::exists(server->Root() + "/moved"))
+            ASSERT_TRUE(QDir().rename(server->Root() + "/moved", remote.chopped(1)));
+        EXPECT_EQ(FileBytesIn(remote), previous);
+    }
+}
+
+// The network cut again and again while the archive is on its way: every
+// retry fails, the run reports it, the previous version stays; the next run
+// removes what the cut uploads left.
+TEST_F(ZipRemoteRunTest, CutUploadsKeepThePreviousVersionAndLeaveNothingBehind) {
+    TLumo_Zip& zip = MakeRemoteZip(TZipVersion::zvNone, 30);
+    Run(zip);
+    ASSERT_EQ(zip.LastError(), TLumo_Error::feNone) << zip.LastErrorText().toStdString();
+    const auto previous = FileBytesIn(remote);
+
+    sandbox.writeFile("src/deep/photo.raw", RandomBytes(40 * 1024 * 1024, 2));
+    int cuts = 0;
+    RunServing(zip, [&] {
+        for (const QString& name : QDir(remote).entryList(QDir::Files | QDir::Hidden))
+            if (name.contains(".nvpart") && QFileInfo(remote + name).size() > 0) {
+                server->CutConnections();
+                ++cuts;
+                return;
+            }
+    });
+    ASSERT_GT(cuts, 0);
+    EXPECT_EQ(zip.LastError(), TLumo_Error::feRemoteStore) << zip.LastErrorText().toStdString();
+    std::map<QString, QByteArray> visible;
+    for (const auto& [name, bytes] : FileBytesIn(remote))
+        if (!name.startsWith(u'.'))
+            visible[name] = bytes;
+    EXPECT_EQ(visible, previous);
+
+    Run(zip);
+    ASSERT_EQ(zip.LastError(), TLumo_Error::feNone) << zip.LastErrorText().toStdString();
+    EXPECT_EQ(NamesIn(remote), QStringList{"Backup.zip"});
+    ExpectGoodArchive(remote + "Backup.zip");
+}
+
+} // namespace
