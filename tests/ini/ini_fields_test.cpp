@@ -83,38 +83,47 @@ TEST(IniFields, ANumberOutsideItsRangeBecomesTheDefault) {
         EXPECT_EQ(Fields().Clamped(&TRecord::Size, c.given), c.kept) << c.given;
 }
 
-// Keys added after files were stored: a file without them saves as it was
-// while they keep their defaults, and once a key is set (or the file has it)
-// it is written, also when it is set back to the default.
-TEST(IniFields, AKeyThatOmitsItsDefaultIsWrittenOnlyWhenSetOrAlreadyThere) {
+// Keys added after files were stored (Omitted): a file without them saves as
+// it was while they keep their defaults, and once a key is set (or the file
+// has it) it is written, also when it is set back to the default. Keys that
+// stand only while set (Removed) are taken out again at their default.
+TEST(IniFields, AKeyAtItsDefaultIsStoredAsItsRowSays) {
     struct TLateRecord {
         bool Flag = true;
         int Size = 42;
     };
     using TLate = TIniFields<TLateRecord, TObject>;
-    const TLate late{
-        {"Flag", TLate::TBool{&TLateRecord::Flag, &TObject::Flag, true}},
-        {"Size", TLate::TInt{&TLateRecord::Size, &TObject::Size, 10, 99, true}},
+    auto fields = [](TAtDefault atDefault) {
+        return TLate{
+            {"Flag", TLate::TBool{&TLateRecord::Flag, &TObject::Flag, atDefault}},
+            {"Size", TLate::TInt{&TLateRecord::Size, &TObject::Size, 10, 99, atDefault}},
+        };
     };
     struct Case {
+        TAtDefault atDefault;
         const char* stored;
         bool flag;
         int size;
         const char* written;
     };
     const Case cases[] = {
-        {"[s]\r\nA=1\r\n", true, 42, "[s]\r\nA=1\r\n"},
-        {"[s]\r\nA=1\r\n", false, 42, "[s]\r\nA=1\r\nFlag=0\r\n"},
-        {"[s]\r\nA=1\r\n", true, 11, "[s]\r\nA=1\r\nSize=11\r\n"},
-        {"[s]\r\nSize=11\r\nA=1\r\n", true, 42, "[s]\r\nSize=42\r\nA=1\r\n"},
+        {TAtDefault::Omitted, "[s]\r\nA=1\r\n", true, 42, "[s]\r\nA=1\r\n"},
+        {TAtDefault::Omitted, "[s]\r\nA=1\r\n", false, 42, "[s]\r\nA=1\r\nFlag=0\r\n"},
+        {TAtDefault::Omitted, "[s]\r\nA=1\r\n", true, 11, "[s]\r\nA=1\r\nSize=11\r\n"},
+        {TAtDefault::Omitted, "[s]\r\nSize=11\r\nA=1\r\n", true, 42, "[s]\r\nSize=42\r\nA=1\r\n"},
+        {TAtDefault::Removed, "[s]\r\nA=1\r\n", true, 42, "[s]\r\nA=1\r\n"},
+        {TAtDefault::Removed, "[s]\r\nA=1\r\n", false, 11, "[s]\r\nA=1\r\nFlag=0\r\nSize=11\r\n"},
+        {TAtDefault::Removed, "[s]\r\nSize=11\r\nA=1\r\nFlag=0\r\n", true, 42, "[s]\r\nA=1\r\n"},
+        {TAtDefault::Written, "[s]\r\nA=1\r\n", true, 42, "[s]\r\nA=1\r\nFlag=1\r\nSize=42\r\n"},
     };
     for (const Case& c : cases) {
         IniDocument ini = IniDocument::FromBytes(c.stored);
         TObject object;
         object.flag = c.flag;
         object.size = c.size;
-        late.Write(ini, "s", object);
-        EXPECT_EQ(ini.ToBytes(), QByteArray("\xEF\xBB\xBF") + c.written) << c.stored << " " << c.flag << " " << c.size;
+        fields(c.atDefault).Write(ini, "s", object);
+        EXPECT_EQ(ini.ToBytes(), QByteArray("\xEF\xBB\xBF") + c.written)
+            << static_cast<int>(c.atDefault) << " " << c.stored << " " << c.flag << " " << c.size;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "ini/ini_lists.h"
+#include "profiles/profile_common_fields.h"
 #include "scheduler/cron_persistence.h"
 #include "scheduler/schedule.h"
 #include "scripts/script_persistence.h"
@@ -53,17 +54,7 @@ void ApplySaveRequest(IniDocument& ini, const TSaveTask& task, const TAppContext
         profile->Task().WriteRunRecords(ini);
     if (Is(type, {stProfile, stFullProfile})) {
         profile->Task().WriteProfile(ini);
-        // Kind-independent, and only there when set.
-        const QString section = ProfileSettingsSection(task.fUID);
-        if (profile->WarnAfterDays() > 0)
-            ini.SetValue(section, QStringLiteral("WarnAfterDays"), QString::number(profile->WarnAfterDays()));
-        else
-            ini.DeleteKey(section, QStringLiteral("WarnAfterDays"));
+        WriteProfileCommonSettings(ini, ProfileSettingsSection(task.fUID), *profile);
         IniWriteLines(ini, ProfileMarkedStorageSection(task.fUID), profile->MarkedStorage());
-        // Written only when set, so the sections of other profiles stay as they were.
-        if (profile->SkipOnBattery())
-            ini.SetValue(section, kProfileSkipOnBatteryKey, QStringLiteral("1"));
-        else
-            ini.DeleteKey(section, kProfileSkipOnBatteryKey);
     }
 }

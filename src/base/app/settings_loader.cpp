@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "folderzip/folderzip_persistence.h"
 #include "ini/ini_lists.h"
+#include "profiles/profile_common_fields.h"
 #include "ini/ini_values.h"
 #include "lang/language_choice.h"
 #include "scheduler/cron_persistence.h"
@@ -39,18 +40,6 @@ void LoadScripts(TAppContext& context, const IniDocument& ini) {
     });
 }
 
-void LoadWarnAfterDays(TAppContext& context, const IniDocument& ini) {
-    for (const auto& profile : context.Profiles()) {
-        // A value that cannot be read leaves the warning off, as its default.
-        int days = 0;
-        try {
-            days = IniReadInteger(ini, ProfileSettingsSection(profile->UID()), QStringLiteral("WarnAfterDays"), 0);
-        } catch (const EConvertError&) {
-        }
-        profile->SetWarnAfterDays(days, false);
-    }
-}
-
 void LoadSettings(TAppContext& context, const IniDocument& ini) {
     LoadMainSection(ini, context.Options, context.Saver().fPosition);
 }
@@ -69,11 +58,9 @@ QString LoadAllSettings(TAppContext& context) {
     context.ProfileKinds().LoadAll(ini, context);
     for (const auto& profile : context.Profiles()) {
         profile->SetMarkedStorage(IniReadLines(ini, ProfileMarkedStorageSection(profile->UID())), false);
-        profile->SetSkipOnBattery(
-            IniReadBool(ini, ProfileSettingsSection(profile->UID()), kProfileSkipOnBatteryKey, false), false);
+        ApplyProfileCommonSettings(*profile, ReadProfileCommonSettings(ini, ProfileSettingsSection(profile->UID())));
     }
     LoadScripts(context, ini);
-    LoadWarnAfterDays(context, ini);
     if (LoadCrons(context.Schedule(), ini))
         context.Saver().AddNewTask(TSaveSetType::stCrone);
     context.UpdateAllHaveCron();

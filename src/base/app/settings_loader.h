@@ -40,8 +40,6 @@ void LoadSettings(TAppContext& context, const IniDocument& ini);
 // Schedule entries of profiles that no longer exist are left out, and the
 // next save pass of a writer rewrites the schedule without them.
 QString LoadAllSettings(TAppContext& context);
-// Each profile's "warn after N days" (WarnAfterDays of its settings section).
-void LoadWarnAfterDays(TAppContext& context, const IniDocument& ini);
 
 // The language the settings file chooses, with nothing else loaded or
 // written: what a start says before it holds the data folder.

@@ -52,7 +52,7 @@ const TFolderZipFields& FolderZipFields() {
          F::TInt{&S::nSpanningSizeValue, &T::SpanningSizeValue, S::kMinSpanSize, S::kMaxSpanSize}},
         {QStringLiteral("DiskSourceID"), F::TText{&S::nDiskSourceID, &T::DiskSourceID}},
         {QStringLiteral("DiskStorageID"), F::TText{&S::nDiskStorageID, &T::DiskStorageID}},
-        {QStringLiteral("VerifyArchive"), F::TBool{&S::nVerifyArchive, &T::VerifyArchive, true}},
+        {QStringLiteral("VerifyArchive"), F::TBool{&S::nVerifyArchive, &T::VerifyArchive, TAtDefault::Omitted}},
     };
     return fields;
 }

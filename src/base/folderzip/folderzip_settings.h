@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiles/enums.h"
+#include "profiles/profile_limits.h"
 #include "util/date_time.h"
 #include "zip/zip_password.h"
 
@@ -44,14 +45,7 @@ struct TFolderZipElement {
 
 // Carries a folder archiving job's settings between the task object and the
 // loader or the profile editor. Only the loader sets fReplaceElList and fSetLastActive.
-struct TFolderZip_Settings {
-    static constexpr int kMaxTitleLength = 90;
-    static constexpr int kMinCompression = 0;
-    static constexpr int kMaxCompression = 9;
-    static constexpr int kDefaultCompression = 7;
-    static constexpr int kMinSpanSize = 10; // MiB
-    static constexpr int kMaxSpanSize = 9999;
-    static constexpr int kDefaultSpanSize = 1900;
+struct TFolderZip_Settings : TArchiveLimits {
 
     std::vector<TFolderZipElement> fElementsList;
     TDateTime fLastActive = 0;

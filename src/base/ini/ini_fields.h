@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <initializer_list>
 #include <type_traits>
 #include <variant>
@@ -20,23 +21,32 @@
 // record declares it, and the reader, the writer and the range all take it
 // from there. Where the record is itself what is written (Object is Record),
 // a row may leave the getter out and the member is written.
-// A key added after files were already stored can be marked OmitDefault: it is
-// written only when its value differs from the default or the section has it
-// already, so a file saved by an older version saves unchanged.
+// How a number's or a switch's default value is stored.
+enum class TAtDefault : std::uint8_t {
+    Written,
+    // A key added after files were already stored: written at its default only
+    // when the section has it already, so a file saved by an older version
+    // saves unchanged.
+    Omitted,
+    // A key that stands in the file only while it is set: at its default it
+    // is taken out.
+    Removed,
+};
+
 template <typename Record, typename Object>
 class TIniFields {
 public:
     struct TBool {
         bool Record::*Member;
         bool (Object::*Get)() const;
-        bool OmitDefault = false;
+        TAtDefault AtDefault = TAtDefault::Written;
     };
     struct TInt {
         int Record::*Member;
         int (Object::*Get)() const;
         int Min;
         int Max;
-        bool OmitDefault = false;
+        TAtDefault AtDefault = TAtDefault::Written;
     };
     struct TText {
         QString Record::*Member;
@@ -87,11 +97,11 @@ public:
         for (const TField& field : fFields) {
             if (const auto* b = std::get_if<TBool>(&field.Value)) {
                 const bool value = Value(object, b->Member, b->Get);
-                if (Writes(ini, section, field.Key, b->OmitDefault, value == Defaults().*b->Member))
+                if (Writes(ini, section, field.Key, b->AtDefault, value == Defaults().*b->Member))
                     IniWriteBool(ini, section, field.Key, value);
             } else if (const auto* i = std::get_if<TInt>(&field.Value)) {
                 const int value = Value(object, i->Member, i->Get);
-                if (Writes(ini, section, field.Key, i->OmitDefault, value == Defaults().*i->Member))
+                if (Writes(ini, section, field.Key, i->AtDefault, value == Defaults().*i->Member))
                     IniWriteInteger(ini, section, field.Key, value);
             } else if (const auto* t = std::get_if<TText>(&field.Value)) {
                 if (!t->ReadOnly)
@@ -124,9 +134,17 @@ private:
             return T{};
     }
 
-    static bool Writes(const IniDocument& ini, const QString& section, const QString& key, bool omitDefault,
+    // Whether the value is written; a key that stands only while set is taken
+    // out here when at its default.
+    static bool Writes(IniDocument& ini, const QString& section, const QString& key, TAtDefault atDefault,
                        bool isDefault) {
-        return !omitDefault || !isDefault || ini.HasKey(section, key);
+        if (!isDefault || atDefault == TAtDefault::Written)
+            return true;
+        if (atDefault == TAtDefault::Removed) {
+            ini.DeleteKey(section, key);
+            return false;
+        }
+        return ini.HasKey(section, key);
     }
 
     std::vector<TField> fFields;

@@ -17,9 +17,6 @@ QString ProfileSettingsSection(const QString& uid);
 QString ProfileExcludeSection(const QString& uid);
 // The storage folders a profile's runs have marked ("_Storage"), one a line.
 QString ProfileMarkedStorageSection(const QString& uid);
-// The key of the settings section ("1" when set, absent otherwise) for
-// skipping unattended runs on battery; every kind has it.
-inline const QString kProfileSkipOnBatteryKey = QStringLiteral("SkipOnBattery");
 
 // What the settings file holds of one kind of profile, written down by the
 // kind itself, so that the loader and the writer need not know the kinds.

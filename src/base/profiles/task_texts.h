@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lang/lang_keys.h"
+#include "profiles/profile_limits.h"
 #include "util/date_time.h"
 
 #include <QLatin1StringView>
@@ -16,7 +17,7 @@ QString LastRunText(Lng formatKey, TDateTime lastActive, TDateTime now = Now());
 
 // A profile title as the task objects keep it: at most maxLength characters
 // (never cutting a surrogate pair in half), "-" when empty.
-QString NormalizedTitle(const QString& title, int maxLength = 90);
+QString NormalizedTitle(const QString& title, int maxLength = TProfileLimits::kMaxTitleLength);
 
 // The row's note on a profile without a successful run for days.
 QString OverdueRowText(int days);

@@ -32,12 +32,12 @@ const TSyncFields& SyncFields() {
         {QStringLiteral("DiskSourceID"), F::TText{&S::nDiskSourceID, &T::DiskSourceID}},
         {QStringLiteral("DiskStorageID"), F::TText{&S::nDiskStorageID, &T::DiskStorageID}},
         {QStringLiteral("MassDeletePercent"),
-         F::TInt{&S::nMassDeleteShare, &T::MassDeleteShare, L::kMinSharePercent, L::kMaxSharePercent, true}},
-        {QStringLiteral("KeepMetadata"), F::TBool{&S::nKeepMetadata, &T::KeepMetadata, true}},
+         F::TInt{&S::nMassDeleteShare, &T::MassDeleteShare, L::kMinSharePercent, L::kMaxSharePercent, TAtDefault::Omitted}},
+        {QStringLiteral("KeepMetadata"), F::TBool{&S::nKeepMetadata, &T::KeepMetadata, TAtDefault::Omitted}},
         {QStringLiteral("MassDeleteMinimum"),
-         F::TInt{&S::nMassDeleteMinimum, &T::MassDeleteMinimum, L::kMinMinimum, L::kMaxMinimum, true}},
+         F::TInt{&S::nMassDeleteMinimum, &T::MassDeleteMinimum, L::kMinMinimum, L::kMaxMinimum, TAtDefault::Omitted}},
         {QStringLiteral("MassReplacePercent"),
-         F::TInt{&S::nMassReplaceShare, &T::MassReplaceShare, L::kMinSharePercent, L::kMaxSharePercent, true}},
+         F::TInt{&S::nMassReplaceShare, &T::MassReplaceShare, L::kMinSharePercent, L::kMaxSharePercent, TAtDefault::Omitted}},
     };
     return fields;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profiles/profile_limits.h"
 #include "sync/mass_deletion_guard.h"
 #include "util/date_time.h"
 
@@ -8,8 +9,7 @@
 
 // Carries a sync profile's settings between the task object and the loader or
 // the profile editor.
-struct TSyncSettings {
-    static constexpr int kMaxTitleLength = 90;
+struct TSyncSettings : TProfileLimits {
     static constexpr int kMinBigFileSize = 10; // MiB
     static constexpr int kMaxBigFileSize = 10240;
     static constexpr int kDefaultBigFileSize = 2000;

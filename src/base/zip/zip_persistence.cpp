@@ -65,7 +65,7 @@ const TZipFields& ZipFields() {
         {QStringLiteral("FVType"), F::TCustom{&ReadVersionType, &WriteVersionType}},
         {QStringLiteral("FVValue"), F::TInt{&S::nVersionsValue, &T::FVValue, S::kMinVersions, S::kMaxVersions}},
         {QStringLiteral("FVLastIndex"), F::TInt{&S::nFVLastIndex, &T::FVLastIndex, 0, kMaxFVLastIndex}},
-        {QStringLiteral("VerifyArchive"), F::TBool{&S::nVerifyArchive, &T::VerifyArchive, true}},
+        {QStringLiteral("VerifyArchive"), F::TBool{&S::nVerifyArchive, &T::VerifyArchive, TAtDefault::Omitted}},
     };
     return fields;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profiles/profile_limits.h"
 #include "util/date_time.h"
 #include "zip/zip_password.h"
 #include "zip/zip_versions.h"
@@ -22,17 +23,10 @@ struct TZipElement {
 // Carries an archive backup's settings between the task object and the loader
 // or the profile editor. Only the loader sets the three nSet... flags, so an
 // edit never touches the versions, the version index or the last-run time.
-struct TZip_Settings {
-    static constexpr int kMaxTitleLength = 90;
-    static constexpr int kMinCompression = 0;
-    static constexpr int kMaxCompression = 9;
-    static constexpr int kDefaultCompression = 7;
+struct TZip_Settings : TArchiveLimits {
     static constexpr int kMinVersions = 1;
     static constexpr int kMaxVersions = 99;
     static constexpr int kDefaultVersions = 30;
-    static constexpr int kMinSpanSize = 10; // MiB
-    static constexpr int kMaxSpanSize = 9999;
-    static constexpr int kDefaultSpanSize = 1900;
 
     int nFVLastIndex = 0;
     TFileVersionList nFileVersionList;
