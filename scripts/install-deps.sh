@@ -22,6 +22,9 @@ packages+=(qtkeychain-qt6-dev gnome-keyring)
 # owners, attributes, ACLs and capabilities in its tests; a FAT image for a
 # storage that holds none of them.
 packages+=(libacl1-dev attr acl libcap2-bin dosfstools)
+# S3 storage through libcurl; its tests run Ceph's S3 gateway on a one-node
+# cluster of their own.
+packages+=(libcurl4-openssl-dev curl radosgw ceph-mon ceph-osd ceph-common)
 # SFTP off-site copies (libssh) and the OpenSSH server their tests start on the loopback address.
 packages+=(libssh-dev openssh-server openssh-client)
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows

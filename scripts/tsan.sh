@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # ccache: paths relative to the checkout, so that another clone (CI) hits the same cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 BUILD_DIR=${TSAN_BUILD_DIR:-build-tsan}
-TARGETS=${TSAN_TARGETS:-"test_sync test_zip test_folderzip test_app test_scripts test_settings test_archive test_util test_cli"}
+TARGETS=${TSAN_TARGETS:-"test_sync test_zip test_folderzip test_app test_scripts test_settings test_archive test_util test_cli test_remote_s3"}
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Starts a single-node Ceph cluster (one monitor, one OSD in memory) and its
+# S3 gateway on the loopback address, with a test user; all state in a new
+# temporary folder. Writes the server's address and keys as shell
+# assignments to the file named by $1, which stop-radosgw.sh reads back.
+set -euo pipefail
+
+info_file=${1:?usage: start-radosgw.sh INFO_FILE}
+here=$(cd "$(dirname "$0")" && pwd)
+# A cluster left by a run that was killed goes first.
+"$here/stop-radosgw.sh" "$info_file"
+state=$(mktemp -d "${TMPDIR:-/tmp}/norvane-radosgw.XXXXXX")
+conf=$state/ceph.conf
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+mon_port=$(free_port)
+rgw_port=$(free_port)
+fsid=$(python3 -c 'import uuid; print(uuid.uuid4())')
+
+# Written first so that a failed start can still be stopped and cleaned away.
+cat > "$info_file" <<INFO
+NORVANE_S3_STATE='$state'
+NORVANE_S3_ENDPOINT='http://127.0.0.1:$rgw_port'
+NORVANE_S3_REGION='us-east-1'
+NORVANE_S3_ACCESS_KEY='NORVANETESTKEY0000001'
+NORVANE_S3_SECRET='norvane-test-secret-0000000000000000000001'
+INFO
+
+cat > "$conf" <<CONF
+[global]
+fsid = $fsid
+mon host = v2:127.0.0.1:$mon_port
+ms bind msgr1 = false
+client mount timeout = 60
+run dir = $state/run
+admin socket = $state/run/\$name.asok
+pid file = $state/run/\$name.pid
+log file = $state/log/\$name.log
+keyring = $state/keyring
+osd pool default size = 1
+osd pool default min size = 1
+osd pool default pg num = 8
+osd pool default pgp num = 8
+mon allow pool size one = true
+mon allow pool delete = true
+osd crush chooseleaf type = 0
+mon warn on pool no redundancy = false
+[mon]
+mon data = $state/mon/\$name
+[osd]
+osd data = $state/osd/\$name
+osd objectstore = memstore
+memstore device bytes = 2147483648
+osd journal size = 0
+[client]
+rgw frontends = beast endpoint=127.0.0.1:$rgw_port
+rgw data = $state/rgw
+rgw dns name = 127.0.0.1
+rgw multipart min part size = 5242880
+CONF
+# A start that fails part-way leaves nothing running.
+trap '"$here/stop-radosgw.sh" "$info_file"' ERR
+mkdir -p "$state/run" "$state/log" "$state/mon/mon.a" "$state/osd/osd.0" "$state/rgw"
+
+# One keyring for every daemon and client of this throwaway cluster.
+key() { ceph-authtool "$state/keyring" "$@" >/dev/null; }
+key --create-keyring --gen-key -n mon. --cap mon 'allow *'
+key --gen-key -n client.admin --cap mon 'allow *' --cap osd 'allow *' --cap mgr 'allow *'
+key --gen-key -n osd.0 --cap mon 'allow profile osd' --cap osd 'allow *' --cap mgr 'allow profile osd'
+key --gen-key -n client.rgw.test --cap mon 'allow rw' --cap osd 'allow rwx'
+monmaptool --create --fsid "$fsid" --addv a "[v2:127.0.0.1:$mon_port]" "$state/monmap" >/dev/null
+ceph-mon -c "$conf" -i a --mkfs --monmap "$state/monmap" --keyring "$state/keyring"
+ceph-mon -c "$conf" -i a </dev/null >/dev/null 2>>"$state/log/start.log"
+
+c() { timeout 60 ceph -c "$conf" "$@"; }
+osd_uuid=$(python3 -c 'import uuid; print(uuid.uuid4())')
+osd_id=$(c osd new "$osd_uuid")
+ceph-osd -c "$conf" -i "$osd_id" --mkfs --osd-uuid "$osd_uuid" 2>>"$state/log/mkfs.log"
+ceph-osd -c "$conf" -i "$osd_id" </dev/null >/dev/null 2>>"$state/log/start.log"
+
+for _ in $(seq 1 120); do
+  c osd stat 2>/dev/null | grep -q '1 up' && break
+  sleep 0.5
+done
+
+radosgw -c "$conf" -n client.rgw.test </dev/null >/dev/null 2>>"$state/log/start.log"
+for _ in $(seq 1 240); do
+  curl -s -o /dev/null "http://127.0.0.1:$rgw_port/" && break
+  sleep 0.5
+done
+curl -s -o /dev/null "http://127.0.0.1:$rgw_port/"
+
+timeout 60 radosgw-admin -c "$conf" user create --uid=norvane-test --display-name="Norvane test" \
+  --access-key=NORVANETESTKEY0000001 --secret-key=norvane-test-secret-0000000000000000000001 >/dev/null
