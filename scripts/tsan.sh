@@ -35,6 +35,8 @@ export QT_QPA_PLATFORM=offscreen
 # detector's shadow memory alone is larger). Also the tests that talk to
 # test-side D-Bus services (system bus events, the keyring): every message
 # passes through Qt's D-Bus connection thread, whose locks and atomics are
-# all inside uninstrumented Qt, GLib and libdbus.
-skipped='_NOT_BUILT$|^LayerCheck\.|^SyncStorageLinkTest\.|^CliSettingsFile\.PackedValuesThatInflateToGigabytesReadAsEmptyAtStart$|^SaveCrash\.KillDuringAPass|^SystemBusEventsTest\.|^SystemKeyring\.|^CliKeyring\.'
+# all inside uninstrumented Qt, GLib and libdbus. And the archive runs into a
+# loopback sshd: the worker often ends while the queue connects to its end,
+# and Qt's connection lists are guarded by locks inside uninstrumented Qt.
+skipped='_NOT_BUILT$|^LayerCheck\.|^SyncStorageLinkTest\.|^CliSettingsFile\.PackedValuesThatInflateToGigabytesReadAsEmptyAtStart$|^SaveCrash\.KillDuringAPass|^SystemBusEventsTest\.|^SystemKeyring\.|^CliKeyring\.|^ZipRemoteRunTest\.|^FolderZipRemoteRunTest\.'
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" -E "$skipped" "$@"

@@ -147,7 +147,10 @@ bool TSshdServer::Start(QString* error)
                                         Path(QStringLiteral("authorized_keys")));
         WriteAll(Path(QStringLiteral("sshd_config")), config.toUtf8(), QFile::ReadOwner | QFile::WriteOwner);
         fProcess = std::make_unique<QProcess>();
-        fProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The server logs to its own file; it must not hold the test's output,
+        // or a test that dies before stopping it would keep ctest waiting.
+        fProcess->setStandardOutputFile(QProcess::nullDevice());
+        fProcess->setStandardErrorFile(QProcess::nullDevice());
         fProcess->start(QStringLiteral("/usr/sbin/sshd"),
                         {QStringLiteral("-D"), QStringLiteral("-E"), Path(QStringLiteral("sshd.log")), QStringLiteral("-f"),
                          Path(QStringLiteral("sshd_config"))});
