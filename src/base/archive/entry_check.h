@@ -4,6 +4,7 @@
 // decrypted, inflated and measured (CRC-32 and both sizes).
 
 #include "archive/segmented_input.h"
+#include "archive/whole_inflate.h"
 #include "archive/winzip_aes.h"
 
 #include <cstdint>
@@ -80,9 +81,10 @@ public:
     std::string ReadLocalHeader(std::uint64_t position, LocalEntry& local);
     // Reads data at start as the entry's flags and method say. With the
     // compressed size unknown (no central directory to tell it), a deflate
-    // stream is read to its own end; stored data cannot be measured so.
+    // stream is read to its own end; stored data cannot be measured so. With
+    // both sizes known and small, the data is read and inflated whole.
     std::string ReadData(std::uint64_t start, const LocalEntry& local, std::optional<std::uint64_t> compressedSize,
-                         EntryData& data);
+                         EntryData& data, std::optional<std::uint64_t> uncompressedSize = std::nullopt);
     // The data descriptor at position (signature optional), its sizes 8 bytes each when zip64.
     std::string ReadDescriptor(std::uint64_t position, bool zip64, EntryData& stated, std::uint64_t& end);
 
@@ -110,7 +112,12 @@ private:
     std::vector<unsigned char> fIn;
     std::vector<unsigned char> fOut;
     std::unique_ptr<Inflater> fInflater;
+    WholeInflate fWholeInflate;
+    std::vector<unsigned char> fWholeIn;
+    std::vector<unsigned char> fWholeOut;
     Sink fSink;
+
+    void ReleaseWholeBuffers();
 };
 
 std::uint16_t Get16(const unsigned char* p);
