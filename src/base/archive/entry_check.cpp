@@ -159,18 +159,19 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
         data.compressedSize = sizeof header;
     }
 
-    // Takes the next piece of data into fIn; 0 at the end of what there is.
-    const auto feed = [&](std::size_t& got) -> std::string {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(fIn.size(), remaining));
-        got = want == 0 ? 0 : fInput.ReadAt(position, fIn.data(), want, error);
+    // Takes the next piece of data (up to room bytes) into buffer, decrypted;
+    // 0 at the end of what there is.
+    const auto feedInto = [&](unsigned char* buffer, std::size_t room, std::size_t& got) -> std::string {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room, remaining));
+        got = want == 0 ? 0 : fInput.ReadAt(position, buffer, want, error);
         if (!error.empty())
             return error;
         if (known && got < want)
             return "the archive ends inside its data";
         if (cipher)
-            cipher->Decrypt(fIn.data(), got);
+            cipher->Decrypt(buffer, got);
         if (aes) {
-            aes->Decrypt(fIn.data(), got);
+            aes->Decrypt(buffer, got);
             if (!aes->Error().empty())
                 return aes->Error();
         }
@@ -179,6 +180,7 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
             remaining -= got;
         return {};
     };
+    const auto feed = [&](std::size_t& got) { return feedInto(fIn.data(), fIn.size(), got); };
 
     // An AES entry's data is whole once its authentication code matches.
     const auto checkCode = [&]() -> std::string {
@@ -227,20 +229,9 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
         if (fStopped())
             return kStopped;
         fWholeIn.resize(static_cast<std::size_t>(remaining));
-        const std::size_t got = remaining == 0 ? 0 : fInput.ReadAt(position, fWholeIn.data(), fWholeIn.size(), error);
-        if (!error.empty())
-            return error;
-        if (got < fWholeIn.size())
-            return "the archive ends inside its data";
-        if (cipher)
-            cipher->Decrypt(fWholeIn.data(), got);
-        if (aes) {
-            aes->Decrypt(fWholeIn.data(), got);
-            if (!aes->Error().empty())
-                return aes->Error();
-        }
-        position += got;
-        remaining = 0;
+        std::size_t got = 0;
+        if (std::string problem = feedInto(fWholeIn.data(), fWholeIn.size(), got); !problem.empty())
+            return problem;
         whole = true;
         const std::size_t stated = static_cast<std::size_t>(*uncompressedSize);
         fWholeOut.resize(std::max<std::size_t>(stated, 1));

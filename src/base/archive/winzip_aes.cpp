@@ -56,9 +56,15 @@ void PutState(unsigned char* p, const SHA_CTX& c) {
 // PBKDF2-HMAC-SHA1 (RFC 8018) with the key's inner and outer pads hashed
 // once, so that each of an iteration's two hashes is one compression of a
 // block prepared ahead: half the cost of the general HMAC per iteration,
-// which is most of an encrypted archive's time on small files.
+// which is most of an encrypted archive's time on small files. The output's
+// blocks are independent chains, run in lock-step so that the processor
+// overlaps their compressions.
+constexpr std::size_t kMaxPbkdf2Blocks = 4; // 2 x 32 key bytes and the verifier
 bool Pbkdf2HmacSha1(const std::string& password, const unsigned char* salt, std::size_t saltSize, int iterations,
                     unsigned char* out, std::size_t outSize) {
+    const std::size_t blocks = (outSize + kShaSize - 1) / kShaSize;
+    if (blocks > kMaxPbkdf2Blocks)
+        return false;
     unsigned char key[kShaBlock] = {};
     if (password.size() > kShaBlock)
         SHA1(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
@@ -74,34 +80,44 @@ bool Pbkdf2HmacSha1(const std::string& password, const unsigned char* salt, std:
         pad[i] = key[i] ^ 0x5c;
     if (SHA1_Init(&outer) != 1 || SHA1_Update(&outer, pad, kShaBlock) != 1)
         return false;
-    // A 20-byte message after a pad block, padded as SHA-1 pads it: 84 bytes in all.
-    unsigned char block[kShaBlock] = {};
-    block[kShaSize] = 0x80;
-    block[kShaBlock - 2] = static_cast<unsigned char>(((kShaBlock + kShaSize) * 8) >> 8);
-    block[kShaBlock - 1] = static_cast<unsigned char>((kShaBlock + kShaSize) * 8);
-    for (std::uint32_t index = 1; outSize > 0; ++index) {
-        unsigned char u[kShaSize], t[kShaSize], count[4];
-        PutBig32(count, index);
+    unsigned char u[kMaxPbkdf2Blocks][kShaSize], t[kMaxPbkdf2Blocks][kShaSize];
+    // Each chain's 20-byte message after a pad block, padded as SHA-1 pads it: 84 bytes in all.
+    unsigned char message[kMaxPbkdf2Blocks][kShaBlock] = {};
+    for (std::size_t b = 0; b < blocks; ++b) {
+        unsigned char count[4];
+        PutBig32(count, static_cast<std::uint32_t>(b + 1));
         SHA_CTX c = inner;
-        if (SHA1_Update(&c, salt, saltSize) != 1 || SHA1_Update(&c, count, 4) != 1 || SHA1_Final(u, &c) != 1)
+        if (SHA1_Update(&c, salt, saltSize) != 1 || SHA1_Update(&c, count, 4) != 1 || SHA1_Final(u[b], &c) != 1)
             return false;
         c = outer;
-        if (SHA1_Update(&c, u, kShaSize) != 1 || SHA1_Final(u, &c) != 1)
+        if (SHA1_Update(&c, u[b], kShaSize) != 1 || SHA1_Final(u[b], &c) != 1)
             return false;
-        std::memcpy(t, u, kShaSize);
-        for (int i = 1; i < iterations; ++i) {
-            std::memcpy(block, u, kShaSize);
-            c = inner;
-            SHA1_Transform(&c, block);
-            PutState(block, c);
-            c = outer;
-            SHA1_Transform(&c, block);
-            PutState(u, c);
-            for (std::size_t k = 0; k < kShaSize; ++k)
-                t[k] ^= u[k];
+        std::memcpy(t[b], u[b], kShaSize);
+        message[b][kShaSize] = 0x80;
+        message[b][kShaBlock - 2] = static_cast<unsigned char>(((kShaBlock + kShaSize) * 8) >> 8);
+        message[b][kShaBlock - 1] = static_cast<unsigned char>((kShaBlock + kShaSize) * 8);
+    }
+    SHA_CTX c[kMaxPbkdf2Blocks];
+    for (int i = 1; i < iterations; ++i) {
+        for (std::size_t b = 0; b < blocks; ++b) {
+            std::memcpy(message[b], u[b], kShaSize);
+            c[b] = inner;
+            SHA1_Transform(&c[b], message[b]);
         }
+        for (std::size_t b = 0; b < blocks; ++b) {
+            PutState(message[b], c[b]);
+            c[b] = outer;
+            SHA1_Transform(&c[b], message[b]);
+        }
+        for (std::size_t b = 0; b < blocks; ++b) {
+            PutState(u[b], c[b]);
+            for (std::size_t k = 0; k < kShaSize; ++k)
+                t[b][k] ^= u[b][k];
+        }
+    }
+    for (std::size_t b = 0; b < blocks; ++b) {
         const std::size_t n = std::min(outSize, kShaSize);
-        std::memcpy(out, t, n);
+        std::memcpy(out, t[b], n);
         out += n;
         outSize -= n;
     }
