@@ -2,6 +2,7 @@
 // entry is read: small ones inflated ahead on the second thread, one too
 // large to hold ahead, one too large to inflate in one call (streamed),
 // stored, empty, and a small one after the large ones, in the order written.
+// A restore stopped midway ends at once and leaves only whole files.
 
 #include "restore_fixtures.h"
 #include "test_env.h"
@@ -9,16 +10,14 @@
 #include "restore/restore_run.h"
 #include "restore/version_tree.h"
 
+#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-TEST(RestoreExtract, AWholeArchiveComesBackAsUnzipExtractsIt) {
-    if (!HaveTool("python3") || !HaveTool("unzip") || !HaveTool("diff"))
-        GTEST_SKIP() << "python3, unzip and diff are needed";
-    TestSandbox sandbox;
-    const QString archive = sandbox.file("v.zip");
-    const char* script = R"(
+namespace {
+
+const char* kMakeArchive = R"(
 import random, sys, zipfile
 r = random.Random(7)
 words = [("w%d" % i).encode() for i in range(5000)]
@@ -36,9 +35,23 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr(zipfile.ZipInfo("c/stored.txt"), text(5000), zipfile.ZIP_STORED)
     z.writestr("c/last.txt", text(1234))
 )";
-    ASSERT_EQ(RunTool("python3", {"-c", QString::fromUtf8(script), archive}), 0);
-    ASSERT_EQ(RunTool("unzip", {"-q", archive, "-d", sandbox.file("unzip")}), 0);
 
+class RestoreExtract : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveTool("python3") || !HaveTool("unzip") || !HaveTool("diff"))
+            GTEST_SKIP() << "python3, unzip and diff are needed";
+        ASSERT_EQ(RunTool("python3", {"-c", QString::fromUtf8(kMakeArchive), archive}), 0);
+        ASSERT_EQ(RunTool("unzip", {"-q", archive, "-d", sandbox.file("unzip")}), 0);
+    }
+
+    TestSandbox sandbox;
+    const QString archive = sandbox.file("v.zip");
+};
+
+} // namespace
+
+TEST_F(RestoreExtract, AWholeArchiveComesBackAsUnzipExtractsIt) {
     TRestoreRequest request;
     request.Version = ArchiveVersion(archive);
     request.ToFolder = QFile::encodeName(sandbox.file("ours")).toStdString();
@@ -48,4 +61,31 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     EXPECT_EQ(report.Failed, 0);
     QString diff;
     EXPECT_EQ(RunTool("diff", {"-r", sandbox.file("unzip"), sandbox.file("ours")}, &diff), 0) << diff.toStdString();
+}
+
+TEST_F(RestoreExtract, AStoppedRestoreEndsAndLeavesOnlyWholeFiles) {
+    std::atomic<bool> stop{false};
+    TRestoreRequest request;
+    request.Version = ArchiveVersion(archive);
+    request.ToFolder = QFile::encodeName(sandbox.file("ours")).toStdString();
+    request.Stop = &stop;
+    request.Progress = [&](const TRestoreProgress& progress) {
+        if (progress.FilesDone == 3)
+            stop = true;
+    };
+    TVersionTreeCache cache;
+    const TRestoreReport report = RunRestore(request, cache);
+    EXPECT_TRUE(report.Stopped);
+    int files = 0;
+    for (QDirIterator it(sandbox.file("ours"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString relative = QDir(sandbox.file("ours")).relativeFilePath(path);
+        EXPECT_FALSE(it.fileName().startsWith(QLatin1String(".norvane-restore-"))) << relative.toStdString();
+        QFile ours(path), theirs(sandbox.file("unzip/") + relative);
+        ASSERT_TRUE(ours.open(QIODevice::ReadOnly) && theirs.open(QIODevice::ReadOnly)) << relative.toStdString();
+        EXPECT_TRUE(ours.readAll() == theirs.readAll()) << relative.toStdString();
+        ++files;
+    }
+    EXPECT_GE(files, 1);
+    EXPECT_LT(files, 45);
 }

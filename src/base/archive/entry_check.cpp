@@ -92,11 +92,9 @@ EntryChecker::~EntryChecker() = default;
 
 void EntryChecker::ReleaseWholeBuffers() {
     // A large entry's buffers are not kept for the small ones after it.
-    for (std::vector<unsigned char>* buffer : {&fWholeIn, &fWholeOut})
-        if (buffer->capacity() > kKeptWholeBuffer) {
-            buffer->clear();
-            buffer->shrink_to_fit();
-        }
+    for (WholeBuffer* buffer : {&fWholeIn, &fWholeOut})
+        if (buffer->capacity > kKeptWholeBuffer)
+            *buffer = WholeBuffer{};
 }
 
 std::string EntryChecker::ReadLocalHeader(std::uint64_t position, LocalEntry& local) {
@@ -224,24 +222,27 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
     // in one call; what that call refuses (damaged data, or more than stated)
     // is inflated again from the same bytes by zlib below, which tells how.
     bool whole = false;
+    std::size_t wholeSize = 0; // the compressed bytes read whole
     if (known && uncompressedSize && *uncompressedSize <= kWholeLimit && remaining <= kWholeLimit &&
         fWholeInflate.Available()) {
         if (fStopped())
             return kStopped;
-        fWholeIn.resize(static_cast<std::size_t>(remaining));
+        const std::size_t compressed = static_cast<std::size_t>(remaining);
+        unsigned char* in = fWholeIn.Room(compressed);
         std::size_t got = 0;
-        if (std::string problem = feedInto(fWholeIn.data(), fWholeIn.size(), got); !problem.empty())
+        if (std::string problem = feedInto(in, compressed, got); !problem.empty())
             return problem;
         whole = true;
+        wholeSize = got;
         const std::size_t stated = static_cast<std::size_t>(*uncompressedSize);
-        fWholeOut.resize(std::max<std::size_t>(stated, 1));
+        unsigned char* out = fWholeOut.Room(stated);
         std::size_t used = 0, produced = 0;
-        if (fWholeInflate.Inflate(fWholeIn.data(), got, fWholeOut.data(), stated, used, produced) ==
+        if (fWholeInflate.Inflate(in, got, out, stated, used, produced) ==
             WholeInflate::Result::Done) {
             if (fSink && produced > 0)
-                if (std::string problem = fSink(fWholeOut.data(), produced); !problem.empty())
+                if (std::string problem = fSink(out, produced); !problem.empty())
                     return problem;
-            data.crc = UpdateCrc32(data.crc, fWholeOut.data(), produced);
+            data.crc = UpdateCrc32(data.crc, out, produced);
             data.uncompressedSize += produced;
             data.compressedSize += used;
             ReleaseWholeBuffers();
@@ -261,8 +262,8 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
             std::size_t got = 0;
             if (whole) {
                 // The bytes read whole are the entry's only input.
-                got = fed == 0 ? fWholeIn.size() : 0;
-                z.next_in = fWholeIn.data();
+                got = fed == 0 ? wholeSize : 0;
+                z.next_in = fWholeIn.bytes.get();
             } else {
                 if (std::string problem = feed(got); !problem.empty())
                     return problem;

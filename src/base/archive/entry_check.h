@@ -7,6 +7,7 @@
 #include "archive/whole_inflate.h"
 #include "archive/winzip_aes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -112,9 +113,21 @@ private:
     std::vector<unsigned char> fIn;
     std::vector<unsigned char> fOut;
     std::unique_ptr<Inflater> fInflater;
+    // A buffer that grows without clearing what it gets: it is always written before it is read.
+    struct WholeBuffer {
+        std::unique_ptr<unsigned char[]> bytes;
+        std::size_t capacity = 0;
+        unsigned char* Room(std::size_t size) {
+            if (size > capacity || !bytes) {
+                bytes = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(size, 1));
+                capacity = std::max<std::size_t>(size, 1);
+            }
+            return bytes.get();
+        }
+    };
     WholeInflate fWholeInflate;
-    std::vector<unsigned char> fWholeIn;
-    std::vector<unsigned char> fWholeOut;
+    WholeBuffer fWholeIn;
+    WholeBuffer fWholeOut;
     Sink fSink;
 
     void ReleaseWholeBuffers();
