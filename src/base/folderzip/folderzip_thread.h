@@ -4,6 +4,7 @@
 #include "folderzip/folderzip_scan.h"
 #include "folderzip/folderzip_settings.h"
 #include "profiles/enums.h"
+#include "remote/remote_store.h"
 #include "util/worker_pacing.h"
 #include "util/mega_scan.h"
 #include "zip/zip_placement.h"
@@ -65,6 +66,7 @@ private:
         // Off-site storage places: where the archives are staged.
         QString UID;
         QString StagingRoot;
+        TRemoteOptions RemoteOptions;
     };
     // One subfolder the run archives. Element is touched on the main thread only.
     struct TArchiveJob {

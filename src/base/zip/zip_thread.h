@@ -2,6 +2,7 @@
 
 #include "profiles/engine_thread.h"
 #include "profiles/enums.h"
+#include "remote/remote_store.h"
 #include "util/worker_pacing.h"
 #include "zip/zip_placement.h"
 #include "zip/zip_settings.h"
@@ -67,6 +68,7 @@ private:
         int FVValue = 30;
         QString UID;
         QString StagingRoot;
+        TRemoteOptions RemoteOptions;
     };
     // What the run leaves for the main thread to take over.
     struct TRunOutcome {
