@@ -170,6 +170,7 @@ bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSiz
     if (!counterpart.empty() && !storage.Folders.empty())
         counterpart[0] = 0;
     std::uint32_t nextSourceFolder = 1;
+    std::uint32_t lastStorageFolder = 0;
     TFolderNames names(storage);
     for (std::uint32_t f = 0; f < source.Folders.size(); ++f) {
         if (stop.load(std::memory_order_relaxed))
@@ -194,7 +195,13 @@ bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSiz
                     match = found;
                     if (s.IsFolder()) {
                         status = TLumo_FileStatus::flsOk;
-                        counterpart[sourceChild] = storage.FolderOfEntry(found);
+                        // Folders matched in listing order are numbered one after
+                        // the other: the next number is tried before a search.
+                        const std::uint32_t next = lastStorageFolder + 1;
+                        lastStorageFolder = next < storage.Folders.size() && storage.Folders[next].SelfEntry == found
+                                                ? next
+                                                : storage.FolderOfEntry(found);
+                        counterpart[sourceChild] = lastStorageFolder;
                     } else {
                         status = FilesDiffer(s.Size, s.ModifiedNs, t.Size, t.ModifiedNs, checkDateAndSize) ? TLumo_FileStatus::flsModified : TLumo_FileStatus::flsOk;
                         if (status == TLumo_FileStatus::flsModified) {
