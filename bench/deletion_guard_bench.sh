@@ -51,4 +51,4 @@ run_ns() { # SHARE -> wall nanoseconds of one run; the strays are put back first
 "$CLI" --data-dir "$WORK/data_50" run "$UID_SYNC" >/dev/null
 "$CLI" --data-dir "$WORK/data_0" run "$UID_SYNC" >/dev/null
 alternate "$ROUNDS" "guard on" "run_ns 50" "guard off" "run_ns 0"
-diff -r "$WORK/src" "$WORK/dst_50" >/dev/null && echo "guarded run: storage equals source (diff -r)"
+diff -r -x .norvane-backup-storage "$WORK/src" "$WORK/dst_50" >/dev/null && echo "guarded run: storage equals source (diff -r)"

@@ -4,9 +4,11 @@
 # case, each round printed with the load average; the best time of each
 # gives the ratio ours/peer.
 #   bench/sync_bench.sh [BUILD_DIR]
-# Cases: initial sync of 20,000 small files in 4,000 folders (rsync -a --delete),
-# analysis with no changes (rsync -a --delete -n), one 512 MiB file (cp), and
-# the peak memory of an analysis over 100,000 files.
+# Cases: initial sync of 20,000 small files in 4,000 folders (rsync -a --delete,
+# and cp -a: target <= 1.0), analysis with no changes (rsync -a --delete -n:
+# target <= 0.30; a bare single-threaded stat walk of both trees, find -printf
+# '%s %T@': target <= 0.5), one 512 MiB file (cp), and the peak memory of an
+# analysis over 100,000 files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/bench_common.sh
@@ -72,25 +74,34 @@ echo "== $(date -u '+%F %T') UTC, $(nproc) cores, load: $(load_average)"
 echo "== building trees in $WORK"
 make_tree "$WORK/small" 20000 4000
 
-# 1. Initial sync of many small files (each run into an empty storage folder).
-write_profile "$WORK/small" "$WORK/our_dst" "$WORK/data1"
+# 1. Initial sync of many small files (each run into an empty storage folder,
+# with a new profile: a profile refuses to make again a storage folder it
+# marked before, as that could be an unplugged drive's empty mount point).
+FIRST_RUN='rm -rf "$WORK/our_dst"; write_profile "$WORK/small" "$WORK/our_dst" "$WORK/data1"'
 alternate 'rm -rf "$WORK/rsync_dst"' 'rsync -a --delete "$WORK/small/" "$WORK/rsync_dst/"' \
-  'rm -rf "$WORK/our_dst"' '"$CLI" --data-dir "$WORK/data1" run "$UID_SYNC"'
+  "$FIRST_RUN" '"$CLI" --data-dir "$WORK/data1" run "$UID_SYNC"'
 T_RSYNC=$T_PEER
-diff -r "$WORK/small" "$WORK/our_dst" >/dev/null && echo "initial sync: storage equals source (diff -r)" \
+# The storage folder also holds its marker.
+diff -r -x .norvane-backup-storage "$WORK/small" "$WORK/our_dst" >/dev/null && echo "initial sync: storage equals source (diff -r)" \
   || echo "initial sync: storage DIFFERS from source"
 report "initial sync 20k files/4k folders" "$T_RSYNC" "$T_OURS" 1.0
+alternate 'rm -rf "$WORK/cp_dst"' 'cp -a "$WORK/small" "$WORK/cp_dst"' "$FIRST_RUN" '"$CLI" --data-dir "$WORK/data1" run "$UID_SYNC"'
+rm -rf "$WORK/cp_dst"
+report "initial sync against cp -a" "$T_PEER" "$T_OURS" 1.0
 
-# 2. Analysis with nothing to do.
+# 2. Analysis with nothing to do, against rsync and against a bare stat walk
+# of both trees on one thread (what any analysis must at least ask the system).
 alternate : 'rsync -a --delete -n "$WORK/small/" "$WORK/rsync_dst/"' : '"$CLI" --data-dir "$WORK/data1" analyse "$UID_SYNC"'
-report "analysis, no changes" "$T_PEER" "$T_OURS" 1.0
+report "analysis, no changes" "$T_PEER" "$T_OURS" 0.30
+alternate : 'find "$WORK/small" "$WORK/our_dst" -printf "%s %T@\n"' : '"$CLI" --data-dir "$WORK/data1" analyse "$UID_SYNC"'
+report "analysis against a stat walk" "$T_PEER" "$T_OURS" 0.5
 
 # 3. One large file.
 mkdir -p "$WORK/big"
 head -c $((512 * 1024 * 1024)) /dev/urandom >"$WORK/big/large.bin"
 write_profile "$WORK/big" "$WORK/big_dst" "$WORK/data2"
 alternate 'rm -f "$WORK/cp_large.bin"' 'cp "$WORK/big/large.bin" "$WORK/cp_large.bin"' \
-  'rm -rf "$WORK/big_dst"' '"$CLI" --data-dir "$WORK/data2" run "$UID_SYNC"'
+  'rm -rf "$WORK/big_dst"; write_profile "$WORK/big" "$WORK/big_dst" "$WORK/data2"' '"$CLI" --data-dir "$WORK/data2" run "$UID_SYNC"'
 rm -f "$WORK/cp_large.bin"
 T_CP=$T_PEER
 T_OURS_BIG=$T_OURS

@@ -10,7 +10,8 @@
 # make). The trees live under $BENCH_DIR (default: a new folder in /tmp) and are
 # removed at the end unless --keep is given.
 # Cases: first run into an empty storage folder (rsync -a) with its peak
-# memory, analysis with no changes (rsync -an). The two programs run in
+# memory, analysis with no changes (rsync -an, and a bare single-threaded
+# stat walk of both trees, find -printf '%s %T@'). The two programs run in
 # turns, round by round, each round printed with the load average.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -92,7 +93,7 @@ interleaved() {
     eval "measure $3" >>"$TIMING.peer"
     eval "$2"; sync
     eval "measure $4" >>"$TIMING.ours"
-    echo "   round $round: rsync $(tail -1 "$TIMING.peer" | awk '{ print $1 " s (processor " $3 " s)" }')," \
+    echo "   round $round: $PEER_NAME $(tail -1 "$TIMING.peer" | awk '{ print $1 " s (processor " $3 " s)" }')," \
       "ours $(tail -1 "$TIMING.ours" | awk '{ print $1 " s (processor " $3 " s)" }'), load $(cut -d' ' -f1-3 /proc/loadavg)"
   done
   PEER_BEST=$(sort -n "$TIMING.peer" | head -1)
@@ -100,15 +101,16 @@ interleaved() {
   local peer_cpu ours_cpu
   peer_cpu=$(sort -n -k3 "$TIMING.peer" | head -1 | cut -d' ' -f3)
   ours_cpu=$(sort -n -k3 "$TIMING.ours" | head -1 | cut -d' ' -f3)
-  awk -v p="$peer_cpu" -v o="$ours_cpu" 'BEGIN { printf "   least processor time: rsync %.2f s, ours %.2f s, ratio %.2f\n", p, o, o / (p > 0 ? p : 0.01) }'
+  awk -v n="$PEER_NAME" -v p="$peer_cpu" -v o="$ours_cpu" 'BEGIN { printf "   least processor time: %s %.2f s, ours %.2f s, ratio %.2f\n", n, p, o, o / (p > 0 ? p : 0.01) }'
 }
+PEER_NAME=rsync
 
 report() { # name "peer_s peer_kb" "ours_s ours_kb" time_target mem_target_mb
-  awk -v n="$1" -v p="$2" -v o="$3" -v t="$4" -v m="$5" 'BEGIN {
+  awk -v n="$1" -v pn="$PEER_NAME" -v p="$2" -v o="$3" -v t="$4" -v m="$5" 'BEGIN {
     split(p, P, " "); split(o, O, " ");
     ratio = O[1] / (P[1] > 0 ? P[1] : 0.01);
-    printf "%-28s rsync %7.2f s %6d MB   ours %7.2f s %6d MB   ratio %.2f (target <= %s)%s\n",
-      n, P[1], P[2] / 1024, O[1], O[2] / 1024, ratio, t, (m != "" ? sprintf("   memory target < %s MB: %s", m, (O[2] / 1024 < m ? "met" : "NOT met")) : "") }'
+    printf "%-28s %s %7.2f s %6d MB   ours %7.2f s %6d MB   ratio %.2f (target <= %s)%s\n",
+      n, pn, P[1], P[2] / 1024, O[1], O[2] / 1024, ratio, t, (m != "" ? sprintf("   memory target < %s MB: %s", m, (O[2] / 1024 < m ? "met" : "NOT met")) : "") }'
 }
 
 echo "== $(date -u '+%F %T') UTC, $(nproc) cores, load: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -124,13 +126,20 @@ rsync -an "$SRC/" "$WORK/warm_dst/" >/dev/null
 if [ "$FILES" -ge 1000000 ]; then MEM=250; elif [ "$FILES" -ge 100000 ]; then MEM=40; else MEM=""; fi
 
 echo "== first run into an empty folder ($FILES files in $FOLDERS folders)"
-interleaved 'rm -rf "$PEER"' 'rm -rf "$OURS"' 'rsync -a "$SRC/" "$PEER/"' '"$CLI" --data-dir "$WORK/data" run "$UID_SYNC"'
-if diff -r "$SRC" "$OURS" >/dev/null; then echo "first run: storage equals source (diff -r)"; else echo "first run: storage DIFFERS from source"; fi
+# A new profile each round: a profile does not make again a storage folder it marked before.
+interleaved 'rm -rf "$PEER"' 'rm -rf "$OURS"; write_profile "$SRC" "$OURS" "$WORK/data"' 'rsync -a "$SRC/" "$PEER/"' \
+  '"$CLI" --data-dir "$WORK/data" run "$UID_SYNC"'
+if diff -r -x .norvane-backup-storage "$SRC" "$OURS" >/dev/null; then echo "first run: storage equals source (diff -r)"; else echo "first run: storage DIFFERS from source"; fi
 report "first run, $FILES files" "$PEER_BEST" "$OURS_BEST" 0.6 "$MEM"
 
 echo "== analysis with no changes"
 interleaved : : 'rsync -an "$SRC/" "$PEER/"' '"$CLI" --data-dir "$WORK/data" analyse "$UID_SYNC"'
-report "no-change analysis" "$PEER_BEST" "$OURS_BEST" 0.6 ""
+report "no-change analysis" "$PEER_BEST" "$OURS_BEST" 0.30 ""
+echo "== analysis with no changes against a stat walk of both trees"
+PEER_NAME=find
+interleaved : : 'find "$SRC" "$OURS" -printf "%s %T@\n"' '"$CLI" --data-dir "$WORK/data" analyse "$UID_SYNC"'
+report "no-change against stat walk" "$PEER_BEST" "$OURS_BEST" 0.5 ""
+PEER_NAME=rsync
 "$CLI" --data-dir "$WORK/data" analyse "$UID_SYNC" | sed -n 3p
 echo "== load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -rf "$OURS" "$PEER" "$WORK/warm_dst"

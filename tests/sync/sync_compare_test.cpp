@@ -1,4 +1,9 @@
 #include "sync_run_support.h"
+#include "sync/sync_analysis.h"
+
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -142,3 +147,73 @@ TEST_F(SyncRunTest, MissingSourceFolderSkipsOnlyItsPair) {
 }
 
 } // namespace
+
+namespace {
+
+// A listing of a root with the given entries (names ending with "/" are
+// folders) and, for its one folder, the entries inside it, in the order given.
+TLumo_ScanListing ListingOf(const std::vector<std::string>& root, const std::vector<std::string>& inFolder) {
+    TLumo_ScanListing listing;
+    listing.Ownerships.assign(1, os::Ownership{});
+    listing.Folders.push_back({});
+    const auto add = [&listing](std::uint32_t folder, std::string name) {
+        TLumo_ListedEntry& entry = listing.Entries.emplace_back();
+        const bool isFolder = name.ends_with('/');
+        if (isFolder)
+            name.pop_back();
+        entry.Folder = folder;
+        entry.NameOffset = static_cast<std::uint32_t>(listing.Names.size());
+        entry.NameLength = static_cast<std::uint16_t>(name.size());
+        entry.Size = static_cast<std::int64_t>(name.size());
+        listing.Names += name;
+        if (isFolder) {
+            entry.Flags |= TLumo_ListedEntry::kIsFolder;
+            listing.Folders.push_back({folder, static_cast<std::uint32_t>(listing.Entries.size() - 1), 0, 0});
+        }
+    };
+    for (const std::string& name : root)
+        add(0, name);
+    listing.Folders[0].EndEntry = static_cast<std::uint32_t>(listing.Entries.size());
+    if (listing.Folders.size() > 1) {
+        listing.Folders[1].FirstEntry = listing.Folders[0].EndEntry;
+        for (const std::string& name : inFolder)
+            add(1, name);
+        listing.Folders[1].EndEntry = static_cast<std::uint32_t>(listing.Entries.size());
+    }
+    return listing;
+}
+
+std::set<std::string> PathsOf(const TPairScans& scans, const TRunList& list) {
+    std::set<std::string> paths;
+    for (const TRunEntry& entry : list)
+        paths.insert(scans[entry.Scan].Side(entry.StorageSide).RelativePath(entry.Entry));
+    return paths;
+}
+
+} // namespace
+
+// Listings of one file system name their entries in the same order; those of
+// another, or of folders that differ, do not: every name must still find its
+// counterpart wherever it stands in its folder.
+TEST(SyncCompareListings, NamesFindTheirCounterpartsInAnyOrder) {
+    TPairScans scans(1);
+    scans[0].source = ListingOf({"a", "b", "dir/", "c", "only-source"}, {"x", "y", "z", "new"});
+    scans[0].storage = ListingOf({"only-storage", "c", "dir/", "b", "a"}, {"z", "gone", "y", "x"});
+    const std::atomic<bool> stop{false};
+    TRunList changed, unmatched;
+    ASSERT_TRUE(CompareScans(scans, TKeptTrees(), TKeptTrees(), true, stop, changed, unmatched));
+    EXPECT_EQ(PathsOf(scans, changed), (std::set<std::string>{"only-source", "dir/new"}));
+    EXPECT_EQ(PathsOf(scans, unmatched), (std::set<std::string>{"only-storage", "dir/gone"}));
+}
+
+// The same names in the same places, one of them a folder on one side only.
+TEST(SyncCompareListings, ANameOfAnotherKindAtTheSamePlaceIsNoCounterpart) {
+    TPairScans scans(1);
+    scans[0].source = ListingOf({"a", "b/"}, {});
+    scans[0].storage = ListingOf({"a", "b"}, {});
+    const std::atomic<bool> stop{false};
+    TRunList changed, unmatched;
+    ASSERT_TRUE(CompareScans(scans, TKeptTrees(), TKeptTrees(), true, stop, changed, unmatched));
+    EXPECT_EQ(PathsOf(scans, changed), (std::set<std::string>{"b"}));
+    EXPECT_EQ(PathsOf(scans, unmatched), (std::set<std::string>{"b"}));
+}

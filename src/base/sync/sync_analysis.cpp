@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 
 
 TSyncExclusions SplitExclusions(const QStringList& lines, const std::atomic<bool>& stop) {
@@ -69,6 +68,62 @@ void MarkNonParticipants(TLumo_ScanListing& listing, const QString& root, const 
     }
 }
 
+constexpr std::uint32_t kNoEntry = UINT32_MAX;
+
+// The storage entries of one folder by name, for the source entries of its
+// counterpart. Two listings of the same names on one file system come in the
+// same order, so the entry at the same place is tried first and costs one
+// comparison; only a folder where that fails is sorted by name, once.
+class TFolderNames {
+public:
+    explicit TFolderNames(const TLumo_ScanListing& storage) : fStorage(storage) {}
+
+    void Take(const TLumo_ListedFolder& folder) {
+        fFirst = folder.FirstEntry;
+        fEnd = folder.EndEntry;
+        fSorted = false;
+    }
+    void Forget() { fFirst = fEnd = 0; }
+
+    // The storage entry named name that takes part (kNoEntry when none);
+    // place is the source entry's place in its own folder.
+    std::uint32_t Find(std::string_view name, std::uint32_t place) {
+        if (fFirst == fEnd)
+            return kNoEntry;
+        if (place < fEnd - fFirst) {
+            const TLumo_ListedEntry& t = fStorage.Entries[fFirst + place];
+            if (fStorage.NameOf(t) == name)
+                return t.Mark == kTakesNoPart ? kNoEntry : fFirst + place;
+        }
+        if (!fSorted)
+            Sort();
+        const auto it = std::lower_bound(fByName.begin(), fByName.end(), name, [this](std::uint32_t t, std::string_view n) {
+            return fStorage.NameOf(fStorage.Entries[t]) < n;
+        });
+        if (it == fByName.end() || fStorage.NameOf(fStorage.Entries[*it]) != name)
+            return kNoEntry;
+        return *it;
+    }
+
+private:
+    void Sort() {
+        fByName.clear();
+        for (std::uint32_t t = fFirst; t < fEnd; ++t)
+            if (fStorage.Entries[t].Mark != kTakesNoPart)
+                fByName.push_back(t);
+        std::sort(fByName.begin(), fByName.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return fStorage.NameOf(fStorage.Entries[a]) < fStorage.NameOf(fStorage.Entries[b]);
+        });
+        fSorted = true;
+    }
+
+    const TLumo_ScanListing& fStorage;
+    std::uint32_t fFirst = 0;
+    std::uint32_t fEnd = 0;
+    bool fSorted = false;
+    std::vector<std::uint32_t> fByName; // the folder's entries that take part, by name
+};
+
 TRunEntry MakeRunEntry(std::size_t scan, bool storageSide, std::uint32_t index) {
     TRunEntry entry;
     entry.Entry = index;
@@ -115,17 +170,17 @@ bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSiz
     if (!counterpart.empty() && !storage.Folders.empty())
         counterpart[0] = 0;
     std::uint32_t nextSourceFolder = 1;
-    std::unordered_map<std::string_view, std::uint32_t> names;
+    std::uint32_t lastStorageFolder = 0;
+    TFolderNames names(storage);
     for (std::uint32_t f = 0; f < source.Folders.size(); ++f) {
         if (stop.load(std::memory_order_relaxed))
             return false;
         const TLumo_ListedFolder& folder = source.Folders[f];
         const std::uint32_t g = counterpart[f];
-        names.clear();
-        if (g != kNoFolder)
-            for (std::uint32_t t = storage.Folders[g].FirstEntry; t < storage.Folders[g].EndEntry; ++t)
-                if (storage.Entries[t].Mark != kTakesNoPart)
-                    names.emplace(storage.NameOf(storage.Entries[t]), t);
+        if (g == kNoFolder)
+            names.Forget();
+        else
+            names.Take(storage.Folders[g]);
         for (std::uint32_t i = folder.FirstEntry; i < folder.EndEntry; ++i) {
             const TLumo_ListedEntry& s = source.Entries[i];
             const std::uint32_t sourceChild = s.IsFolder() ? nextSourceFolder++ : kNoFolder;
@@ -133,14 +188,20 @@ bool CompareOnePair(TPairScan& scan, std::size_t scanIndex, bool checkDateAndSiz
                 continue;
             TLumo_FileStatus status = TLumo_FileStatus::flsNew;
             std::uint32_t match = TMetadataCompare::kNone;
-            if (const auto it = names.find(source.NameOf(s)); it != names.end()) {
-                TLumo_ListedEntry& t = storage.Entries[it->second];
+            if (const std::uint32_t found = names.Find(source.NameOf(s), i - folder.FirstEntry); found != kNoEntry) {
+                TLumo_ListedEntry& t = storage.Entries[found];
                 if (t.IsFolder() == s.IsFolder() && t.Mark != kMatched) {
                     t.Mark = kMatched;
-                    match = it->second;
+                    match = found;
                     if (s.IsFolder()) {
                         status = TLumo_FileStatus::flsOk;
-                        counterpart[sourceChild] = storage.FolderOfEntry(it->second);
+                        // Folders matched in listing order are numbered one after
+                        // the other: the next number is tried before a search.
+                        const std::uint32_t next = lastStorageFolder + 1;
+                        lastStorageFolder = next < storage.Folders.size() && storage.Folders[next].SelfEntry == found
+                                                ? next
+                                                : storage.FolderOfEntry(found);
+                        counterpart[sourceChild] = lastStorageFolder;
                     } else {
                         status = FilesDiffer(s.Size, s.ModifiedNs, t.Size, t.ModifiedNs, checkDateAndSize) ? TLumo_FileStatus::flsModified : TLumo_FileStatus::flsOk;
                         if (status == TLumo_FileStatus::flsModified) {

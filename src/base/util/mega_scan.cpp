@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -155,8 +156,24 @@ public:
         // Folders are numbered as they are found and listed in that order, so
         // the ones still to list are the numbers not reached yet; the path of
         // each is made from the listing when its turn comes, not kept waiting.
+        // The folders found in one folder follow each other, so their
+        // parent's path is made once for all of them.
+        std::uint32_t parent = 0;
+        std::string parentPath = nativeRoot;
         for (std::uint32_t next = 0; next < listing.Folders.size(); ++next) {
-            const TPendingId folder{next, nativeRoot + listing.FolderPath(next)};
+            TPendingId folder{next, std::string()};
+            if (next == 0) {
+                folder.native = nativeRoot;
+            } else {
+                const TLumo_ListedFolder& listed = listing.Folders[next];
+                if (listed.Parent != parent) {
+                    parent = listed.Parent;
+                    parentPath = nativeRoot + listing.FolderPath(parent);
+                }
+                const std::string_view name = listing.NameOf(listing.Entries[listed.SelfEntry]);
+                folder.native.reserve(parentPath.size() + name.size() + 1);
+                folder.native.append(parentPath).append(name).push_back('/');
+            }
             // Texts of the folder, made only when something needs them.
             QString fullText;
             const auto full = [&]() -> const QString& {
@@ -171,7 +188,7 @@ public:
                     : ExactNamesIn(PathFromNative(std::string_view(folder.native).substr(nativeRoot.size())));
             listing.Folders[folder.id].FirstEntry = static_cast<std::uint32_t>(listing.Entries.size());
             bool stopped = false;
-            const int error = os::ListFolder(folder.native, [&](const os::DirEntry& entry) {
+            const auto visit = [&](const os::DirEntry& entry) {
                 if (fScan.Stopped()) {
                     stopped = true;
                     return false;
@@ -220,7 +237,9 @@ public:
                     listing.FullSize += entry.size;
                 }
                 return true;
-            });
+            };
+            // By reference: the visitor is then held without an allocation per folder.
+            const int error = os::ListFolder(folder.native, std::ref(visit));
             listing.Folders[folder.id].EndEntry = static_cast<std::uint32_t>(listing.Entries.size());
             if (stopped)
                 return false;

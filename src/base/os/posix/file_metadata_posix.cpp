@@ -143,16 +143,25 @@ int ChangeMode(MetaHandle h, mode_t mode) {
 } // namespace
 
 MetadataReport CopyMetadata(MetaHandle source, MetaHandle target) {
-    MetadataReport report;
     struct stat from {}, to {};
     if (!Stat(source, from) || !Stat(target, to)) {
+        MetadataReport report;
         report.ok = false;
         report.errorText = std::strerror(errno);
         return report;
     }
+    return CopyMetadata(source, from, target, to);
+}
+
+MetadataReport CopyMetadata(MetaHandle source, const struct stat& from, MetaHandle target, const struct stat& known) {
+    MetadataReport report;
+    struct stat to = known;
+    // Whether target's status may differ from to, which is then read again.
+    bool changed = false;
     // Owner first: a change of owner clears the set-id bits and capabilities,
     // which the mode and the attributes then give back.
     if (to.st_uid != from.st_uid || to.st_gid != from.st_gid) {
+        changed = true;
         const bool superuser = Superuser();
         if (::fchownat(target.fd, "", from.st_uid, from.st_gid, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0) {
             // The superuser refused: the file system keeps no owners. Others
@@ -182,6 +191,7 @@ MetadataReport CopyMetadata(MetaHandle source, MetaHandle target) {
         // An owner without write permission may not set attributes: it is
         // granted for the while, and the mode below is set exactly anyway.
         Stat(target, to);
+        changed = true;
         if (!Superuser() && (to.st_mode & S_IWUSR) == 0 && to.st_uid == ::geteuid())
             ChangeMode(target, (to.st_mode & 07777) | S_IWUSR);
         std::string value, present;
@@ -202,7 +212,7 @@ MetadataReport CopyMetadata(MetaHandle source, MetaHandle target) {
                 RemoveValue(target, name);
     }
     const mode_t mode = from.st_mode & 07777;
-    if (Stat(target, to) && (to.st_mode & 07777) != mode && ChangeMode(target, mode) != 0) {
+    if ((!changed || Stat(target, to)) && (to.st_mode & 07777) != mode && ChangeMode(target, mode) != 0) {
         if (Superuser() || to.st_uid == ::geteuid())
             report.notHeld |= errno == EPERM ? kMetaModes : 0;
     }

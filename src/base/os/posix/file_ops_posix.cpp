@@ -523,17 +523,23 @@ CopyResult FillNewFile(int in, const struct stat& before, int out, const CopyReq
         report.errorText = Reason();
         return CopyResult::TargetFailed;
     }
-    if ((written.st_mode & 0777) != mode && ::fchmod(out, mode) != 0) {
-        // A file system such as FAT keeps only some of the bits: the copy
-        // has what it allows, and the run says so once.
-        if (errno != EPERM) {
-            report.errorText = Reason();
-            return CopyResult::TargetFailed;
+    if ((written.st_mode & 0777) != mode) {
+        if (::fchmod(out, mode) == 0) {
+            written.st_mode = (written.st_mode & ~07777) | mode;
+        } else {
+            // A file system such as FAT keeps only some of the bits: the copy
+            // has what it allows, and the run says so once.
+            if (errno != EPERM) {
+                report.errorText = Reason();
+                return CopyResult::TargetFailed;
+            }
+            report.notHeld |= kMetaModes;
+            ::fstat(out, &written);
         }
-        report.notHeld |= kMetaModes;
     }
     if (request.metadata) {
-        const MetadataReport meta = posix::CopyMetadata({in, false}, {out, false});
+        // Both were examined just now, after the last change made to them.
+        const MetadataReport meta = posix::CopyMetadata({in, false}, after, {out, false}, written);
         report.notHeld |= meta.notHeld;
         if (!meta.ok) {
             report.errorText = meta.errorText;

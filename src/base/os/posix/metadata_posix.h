@@ -5,6 +5,8 @@
 
 #include "os/file_metadata.h"
 
+#include <sys/stat.h>
+
 namespace os::posix {
 
 // An open entry for the metadata calls. A descriptor opened for reading or
@@ -19,5 +21,8 @@ struct MetaHandle {
 // Gives target the owner, group, ACLs, extended attributes and 12-bit mode of
 // source (for a link: the owner and group only); see CopyMetadataIn.
 MetadataReport CopyMetadata(MetaHandle source, MetaHandle target);
+// The same when the caller has just read the status of both (from and to):
+// a file copy does, and each status read again would cost a call per file.
+MetadataReport CopyMetadata(MetaHandle source, const struct stat& from, MetaHandle target, const struct stat& to);
 
 } // namespace os::posix
