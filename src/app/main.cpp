@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/data_folder_lock.h"
 #include "app/instance_channel.h"
+#include "app/load_report.h"
 #include "app/resident_engine.h"
 #include "app/run_alerts.h"
 #include "app/settings_loader.h"
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
     const QString unreadable = LoadAllSettings(context);
     if (!unreadable.isEmpty())
         PrintError(QStringLiteral("the settings are only shown, nothing is run or saved: ") + unreadable);
+    for (const QString& skipped : LoadSkipTexts(context.LoadSkips))
+        PrintError(QStringLiteral("Backup.ini: ") + skipped);
     // The holder of the folder records the runs; refused ones too. Alerts go
     // to the window's own popups while it is shown, else to the desktop.
     std::optional<TRunAlerts> alerts;
@@ -212,6 +215,10 @@ int main(int argc, char** argv) {
                             FillPlaceholder(LngText(Lng::lng_MF_SettingsUnreadable), QLatin1StringView("%s"),
                                             unreadable),
                             mqOk, window.Window());
+        });
+    if (const QString skipped = LoadSkipsWarning(context.LoadSkips); !skipped.isEmpty())
+        QTimer::singleShot(0, &app, [&window, skipped] {
+            MessageQuestion(LngText(Lng::lib_lng_Dlg_Title_Warning), skipped, mqOk, window.Window());
         });
     // Switches given to the first start act as if a later start had sent them
     // (a jump-list item starts its profile even when nothing was running).

@@ -2,6 +2,7 @@
 #include "app/app_paths.h"
 #include "app/data_folder_lock.h"
 #include "app/instance_channel.h"
+#include "app/load_report.h"
 #include "app/settings_loader.h"
 #include "cli/cli_changes.h"
 #include "cli/cli_commands.h"
@@ -142,6 +143,10 @@ int main(int argc, char** argv) {
         err.flush();
         return kExitRunError;
     }
+    // Told on every start, serve's too: the file keeps what was skipped until it is mended.
+    for (const QString& skipped : LoadSkipTexts(context.LoadSkips))
+        err << "norvane-backup-cli: Backup.ini: " << skipped << '\n';
+    err.flush();
 
     // The holder of the folder records the runs it makes.
     if (lock.IsTaken() && (runs || serve))

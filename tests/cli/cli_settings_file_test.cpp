@@ -54,3 +54,30 @@ TEST(CliSettingsFile, PackedValuesThatInflateToGigabytesReadAsEmptyAtStart) {
 }
 
 } // namespace
+
+namespace {
+
+// A damaged value and a profile an error left out are told on stderr; the
+// profiles that loaded are listed as ever.
+TEST(CliSettingsFile, WhatTheLoadSkipsIsPrintedOnStderr) {
+    TestSandbox sandbox;
+    sandbox.writeFile("data/Backup.ini", QByteArray("[Main]\r\nLanguage=Eng\r\n[SyncList]\r\n") + kFirst +
+                                             "=First\r\n" + kSecond + "=Second\r\n[" + kFirst +
+                                             "_st]\r\nBigFileSize=lots\r\n[" + kSecond +
+                                             "_st]\r\nLastActive=20241399000000\r\n");
+    QProcess cli;
+    cli.start(NORVANE_CLI_PATH, {"--data-dir", sandbox.file("data"), "list"});
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    EXPECT_EQ(cli.readAllStandardOutput(), QByteArray(kFirst) + "\tsync\tFirst\n");
+    const QList<QByteArray> lines = cli.readAllStandardError().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QByteArray("norvane-backup-cli: Backup.ini: ") + kFirst +
+                            "_st: BigFileSize=lots is not a number; 2000 is used instead");
+    EXPECT_EQ(lines[1], QByteArray("norvane-backup-cli: Backup.ini: ") + kSecond +
+                            "_st: LastActive=20241399000000 names no real date or time; reading stopped there");
+    EXPECT_EQ(lines[2], QByteArray("norvane-backup-cli: Backup.ini: ") + kSecond + ": not loaded after the error in " +
+                            kSecond);
+}
+
+} // namespace

@@ -33,7 +33,7 @@ const TFields& Fields() {
         {"Size", TFields::TInt{&TRecord::Size, &TObject::Size, 10, 99}},
         {"Name", TFields::TText{&TRecord::Name, &TObject::Name}},
         {"Odd", TFields::TCustom{[](const IniDocument& ini, const QString& section, const QString& key,
-                                    TRecord& r) { r.Odd = "read " + ini.Value(section, key); },
+                                    TRecord& r, const TLoadSkipSink&) { r.Odd = "read " + ini.Value(section, key); },
                                  [](IniDocument& ini, const QString& section, const QString& key, const TObject&) {
                                      ini.SetValue(section, key, "written");
                                  }}},

@@ -28,6 +28,14 @@ void LoadZip(TAppContext& context, const IniDocument& ini) { ZipProfileKind().Lo
 
 void LoadFolderZip(TAppContext& context, const IniDocument& ini) { FolderZipProfileKind().Load(ini, context); }
 
+namespace {
+
+TLoadSkipSink SkipsOf(TAppContext& context) {
+    return [&context](const TLoadSkip& skip) { context.LoadSkips.push_back(skip); };
+}
+
+} // namespace
+
 void LoadScripts(TAppContext& context, const IniDocument& ini) {
     const auto& profiles = context.Profiles();
     QStringList uids;
@@ -37,17 +45,18 @@ void LoadScripts(TAppContext& context, const IniDocument& ini) {
     LoadScripts(ini, uids, [&profiles](qsizetype position, const TLumo_ScriptList& before,
                                        const TLumo_ScriptList& after) {
         profiles[static_cast<size_t>(position)]->SetScriptLists(before, after, false);
-    });
+    }, SkipsOf(context));
 }
 
 void LoadSettings(TAppContext& context, const IniDocument& ini) {
-    LoadMainSection(ini, context.Options, context.Saver().fPosition);
+    LoadMainSection(ini, context.Options, context.Saver().fPosition, SkipsOf(context));
     context.RemoteOptions = RemoteOptionsOf(context.Options);
 }
 
 QString LoadAllSettings(TAppContext& context) {
     const TSettingsFileRead read = ReadSettingsBytes(context.Paths().SettingsFile());
     const IniDocument ini = IniDocument::FromBytes(read.bytes);
+    context.LoadSkips.clear();
     LoadSettings(context, ini);
     if (context.SystemLanguage.isEmpty())
         context.SystemLanguage = DetectSystemLanguage();
@@ -59,10 +68,12 @@ QString LoadAllSettings(TAppContext& context) {
     context.ProfileKinds().LoadAll(ini, context);
     for (const auto& profile : context.Profiles()) {
         profile->SetMarkedStorage(IniReadLines(ini, ProfileMarkedStorageSection(profile->UID())), false);
-        ApplyProfileCommonSettings(*profile, ReadProfileCommonSettings(ini, ProfileSettingsSection(profile->UID())));
+        ApplyProfileCommonSettings(
+            *profile, ReadProfileCommonSettings(ini, ProfileSettingsSection(profile->UID()), SkipsOf(context)));
     }
     LoadScripts(context, ini);
-    if (LoadCrons(context.Schedule(), ini))
+    const auto leftOut = [&context, &ini](const QString& uid) { return context.ProfileKinds().Lists(ini, uid); };
+    if (LoadCrons(context.Schedule(), ini, SkipsOf(context), leftOut))
         context.Saver().AddNewTask(TSaveSetType::stCrone);
     context.UpdateAllHaveCron();
     return read.error;

@@ -37,6 +37,9 @@ void LoadSettings(TAppContext& context, const IniDocument& ini);
 // reader (SetSettingsUnreadable: no save pass, no run) and the reason is
 // returned. Empty when the file was read whole or is missing.
 //
+// Values read otherwise than stored and the profiles and entries left out are
+// kept in context.LoadSkips (LoadSkipText words them); the file keeps them.
+//
 // Schedule entries of profiles that no longer exist are left out, and the
 // next save pass of a writer rewrites the schedule without them.
 QString LoadAllSettings(TAppContext& context);

@@ -7,15 +7,14 @@
 #include "util/string_lists.h"
 #include "zip/zip_password.h"
 
-#include <exception>
-
 namespace {
 
 const QString kZipFolderList = QStringLiteral("ZipFolderList");
 
 using TFolderZipFields = TIniFields<TFolderZip_Settings, TLumo_FolderZip>;
 
-void ReadPassword(const IniDocument& ini, const QString& section, const QString&, TFolderZip_Settings& s) {
+void ReadPassword(const IniDocument& ini, const QString& section, const QString&, TFolderZip_Settings& s,
+                  const TLoadSkipSink&) {
     s.nPassword = ReadStoredPassword(ini, section);
     s.nPasswordModified = false;
     s.nPasswordInKeyring = ReadPasswordMark(ini, section);
@@ -25,8 +24,9 @@ void WritePassword(IniDocument& ini, const QString& section, const QString&, con
     WriteArchivePassword(ini, section, folderZip.Password(), folderZip.PasswordPlace());
 }
 
-void ReadEncryption(const IniDocument& ini, const QString& section, const QString& key, TFolderZip_Settings& s) {
-    s.nEncryptionMethod = ReadEncryptionMethod(ini, section, key);
+void ReadEncryption(const IniDocument& ini, const QString& section, const QString& key, TFolderZip_Settings& s,
+                    const TLoadSkipSink& skipped) {
+    s.nEncryptionMethod = ReadEncryptionMethod(ini, section, key, skipped);
 }
 
 void WriteEncryption(IniDocument& ini, const QString& section, const QString& key, const TLumo_FolderZip& folderZip) {
@@ -83,11 +83,13 @@ int ClampedFolderZipSetting(int TFolderZip_Settings::*member, int value) {
     return FolderZipFields().Clamped(member, value);
 }
 
-TFolderZip_Settings ReadFolderZipSettings(const IniDocument& ini, const QString& uid) {
-    TFolderZip_Settings s;
-    s.nTitle = IniReadString(ini, kZipFolderList, uid, QStringLiteral("-"));
+TFolderZip_Settings ReadFolderZipSettings(const IniDocument& ini, const QString& uid) { return ReadFolderZipSettings(ini, uid, {}); }
 
-    FolderZipFields().Read(ini, ProfileSettingsSection(uid), s);
+TFolderZip_Settings ReadFolderZipSettings(const IniDocument& ini, const QString& uid, const TLoadSkipSink& skipped) {
+    TFolderZip_Settings s;
+    s.nTitle = ReadProfileTitle(ini, kZipFolderList, uid, skipped);
+
+    FolderZipFields().Read(ini, ProfileSettingsSection(uid), s, skipped);
     s.fSetLastActive = true;
 
     s.nExcludeList = ReadLines(ini, ProfileExcludeSection(uid));
@@ -107,19 +109,13 @@ TFolderZip_Settings ReadFolderZipSettings(const IniDocument& ini, const QString&
 }
 
 void LoadFolderZip(const IniDocument& ini, const TProfileMaker<TLumo_FolderZip>& maker) {
-    try {
-        for (const QString& uid : ini.Keys(kZipFolderList)) {
-            if (!maker.CanLoad(uid))
-                continue;
-            const TFolderZip_Settings settings = ReadFolderZipSettings(ini, uid);
-            TLumo_FolderZip& folderZip = maker.Create(uid);
-            folderZip.ApplyNewSettings(settings, false);
-            folderZip.UpdateLastActive();
-            folderZip.RebuildText();
-        }
-    } catch (const std::exception&) {
-        // The profiles made so far stay; the rest of the family is not loaded.
-    }
+    LoadProfileList(ini, kZipFolderList, maker, [&ini, &maker](const QString& uid) {
+        const TFolderZip_Settings settings = ReadFolderZipSettings(ini, uid, maker.Skipped);
+        TLumo_FolderZip& folderZip = maker.Create(uid);
+        folderZip.ApplyNewSettings(settings, false);
+        folderZip.UpdateLastActive();
+        folderZip.RebuildText();
+    });
 }
 
 void WriteFolderZipProfile(IniDocument& ini, const TLumo_FolderZip& folderZip) {

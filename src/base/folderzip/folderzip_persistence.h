@@ -18,9 +18,12 @@ const TProfileKindInfo& FolderZipProfileKind();
 // that are missing or unreadable give their defaults. Throws EConvertError
 // for a time stamp that names an impossible date.
 TFolderZip_Settings ReadFolderZipSettings(const IniDocument& ini, const QString& uid);
+// The same, reporting what cannot be taken as stored.
+TFolderZip_Settings ReadFolderZipSettings(const IniDocument& ini, const QString& uid, const TLoadSkipSink& skipped);
 
 // Creates through maker the folder archiving jobs named in "ZipFolderList", in file order. An
-// error stops the family: the profiles read before it stay, the rest is not created.
+// error stops the family: the profiles read before it stay, the rest is not created. What it skips is
+// told to maker.Skipped.
 void LoadFolderZip(const IniDocument& ini, const TProfileMaker<TLumo_FolderZip>& maker);
 
 // A number of the settings record as the task object keeps it: in the key's

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ini/ini_document.h"
+#include "ini/ini_load_report.h"
 #include "ini/ini_values.h"
 #include "util/date_time.h"
 #include "util/text_format.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
@@ -33,6 +35,9 @@ enum class TAtDefault : std::uint8_t {
     Removed,
 };
 
+// What the object makes of a number outside its row's range.
+enum class TOutOfRange : std::uint8_t { Default, Nearest };
+
 template <typename Record, typename Object>
 class TIniFields {
 public:
@@ -47,6 +52,7 @@ public:
         int Min;
         int Max;
         TAtDefault AtDefault = TAtDefault::Written;
+        TOutOfRange OutOfRange = TOutOfRange::Default;
     };
     struct TText {
         QString Record::*Member;
@@ -61,7 +67,8 @@ public:
     // A value with a stored form of its own (an encoded password, an
     // enumeration kept as a number): its reader and writer.
     struct TCustom {
-        void (*Read)(const IniDocument& ini, const QString& section, const QString& key, Record& record);
+        void (*Read)(const IniDocument& ini, const QString& section, const QString& key, Record& record,
+                     const TLoadSkipSink& skipped);
         void (*Write)(IniDocument& ini, const QString& section, const QString& key, const Object& object);
     };
     struct TField {
@@ -78,18 +85,28 @@ public:
         return defaults;
     }
 
-    void Read(const IniDocument& ini, const QString& section, Record& record) const {
+    // Values that cannot be taken as stored are reported to skipped (the
+    // record still gets what the reading rules give; the object's range check
+    // comes later). An impossible date is reported and then thrown on.
+    void Read(const IniDocument& ini, const QString& section, Record& record,
+              const TLoadSkipSink& skipped = {}) const {
         for (const TField& field : fFields) {
-            if (const auto* b = std::get_if<TBool>(&field.Value))
-                record.*b->Member = IniReadBool(ini, section, field.Key, Defaults().*b->Member);
-            else if (const auto* i = std::get_if<TInt>(&field.Value))
-                record.*i->Member = IniReadInteger(ini, section, field.Key, Defaults().*i->Member);
-            else if (const auto* t = std::get_if<TText>(&field.Value))
+            if (const auto* b = std::get_if<TBool>(&field.Value)) {
+                const bool fallback = Defaults().*b->Member;
+                record.*b->Member = IniReadBool(ini, section, field.Key, fallback);
+                if (skipped)
+                    ReportNotANumber(ini, section, field.Key, QString::number(fallback ? 1 : 0), false, skipped);
+            } else if (const auto* i = std::get_if<TInt>(&field.Value)) {
+                const int fallback = Defaults().*i->Member;
+                record.*i->Member = IniReadInteger(ini, section, field.Key, fallback);
+                if (skipped && !ReportNotANumber(ini, section, field.Key, QString::number(fallback), true, skipped))
+                    ReportOutOfRange(ini, section, field.Key, record.*i->Member, *i, fallback, skipped);
+            } else if (const auto* t = std::get_if<TText>(&field.Value))
                 record.*t->Member = IniReadString(ini, section, field.Key);
             else if (const auto* s = std::get_if<TStamp>(&field.Value))
-                record.*s->Member = IniReadDateTime(ini, section, field.Key);
+                record.*s->Member = IniReadReportedDateTime(ini, section, field.Key, skipped);
             else if (const auto* c = std::get_if<TCustom>(&field.Value))
-                c->Read(ini, section, field.Key, record);
+                c->Read(ini, section, field.Key, record, skipped);
         }
     }
 
@@ -113,22 +130,48 @@ public:
         }
     }
 
-    // Every number of the record put in range, else at its default.
+    // Every number of the record put in range as its row says.
     void KeepInRange(Record& record) const {
         for (const TField& field : fFields)
             if (const auto* i = std::get_if<TInt>(&field.Value))
-                record.*i->Member = ClampOrDefault(record.*i->Member, i->Min, i->Max, Defaults().*i->Member);
+                record.*i->Member = InRange(*i, record.*i->Member);
     }
 
-    // The number of member in range, else its default: what the object keeps.
+    // The number of member put in range as its row says: what the object keeps.
     int Clamped(int Record::*member, int value) const {
         for (const TField& field : fFields)
             if (const auto* i = std::get_if<TInt>(&field.Value); i && i->Member == member)
-                return ClampOrDefault(value, i->Min, i->Max, Defaults().*i->Member);
+                return InRange(*i, value);
         return value;
     }
 
 private:
+    // The nearest end or the default for a number outside the row's range.
+    static int InRange(const TInt& row, int value) {
+        return row.OutOfRange == TOutOfRange::Nearest ? std::clamp(value, row.Min, row.Max)
+                                                      : ClampOrDefault(value, row.Min, row.Max, Defaults().*row.Member);
+    }
+
+    // Reports a key that stands in the section and is no number; whether it did.
+    static bool ReportNotANumber(const IniDocument& ini, const QString& section, const QString& key,
+                                 const QString& fallback, bool fitsInt, const TLoadSkipSink& skipped) {
+        if (!ini.HasKey(section, key) || IniValueIsInteger(ini, section, key, fitsInt))
+            return false;
+        skipped({TLoadSkipKind::lsNotANumber, section, key, ini.Value(section, key), {}, fallback});
+        return true;
+    }
+
+    // A number outside the row's range: the object takes the default or the nearest end.
+    static void ReportOutOfRange(const IniDocument& ini, const QString& section, const QString& key, int value,
+                                 const TInt& row, int fallback, const TLoadSkipSink& skipped) {
+        if (!ini.HasKey(section, key) || (value >= row.Min && value <= row.Max))
+            return;
+        const bool nearest = row.OutOfRange == TOutOfRange::Nearest;
+        skipped({nearest ? TLoadSkipKind::lsClamped : TLoadSkipKind::lsOutOfRange, section, key,
+                 ini.Value(section, key), QStringLiteral("%1..%2").arg(row.Min).arg(row.Max),
+                 QString::number(nearest ? std::clamp(value, row.Min, row.Max) : fallback)});
+    }
+
     // What the object holds for a row: through its getter, or the member itself
     // where the record is what is written.
     template <typename T, typename Get>

@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -79,6 +80,45 @@ QString IniReadString(const IniDocument& ini, const QString& section, const QStr
 
 TDateTime IniReadDateTime(const IniDocument& ini, const QString& section, const QString& key) {
     return StampToDateTime(ini.Value(section, key).trimmed());
+}
+
+TDateTime IniReadReportedDateTime(const IniDocument& ini, const QString& section, const QString& key,
+                                  const TLoadSkipSink& skipped) {
+    const QString stored = ini.Value(section, key);
+    const QString text = stored.trimmed();
+    // "0" is how older files wrote never.
+    if (skipped && !text.isEmpty() && text != QLatin1String("0") && text.length() != 14)
+        skipped({TLoadSkipKind::lsNotADate, section, key, stored, {}, {}});
+    try {
+        return StampToDateTime(text);
+    } catch (const EConvertError&) {
+        ReportSkip(skipped, {TLoadSkipKind::lsImpossibleDate, section, key, stored, {}, {}});
+        throw;
+    }
+}
+
+int IniReadChoice(const IniDocument& ini, const QString& section, const QString& key,
+                  std::initializer_list<int> choices, int fallback, const TLoadSkipSink& skipped) {
+    if (!ini.HasKey(section, key))
+        return fallback;
+    qint64 v = 0;
+    if (!ParseIniInteger(ini.Value(section, key), v)) {
+        ReportSkip(skipped, {TLoadSkipKind::lsNotANumber, section, key, ini.Value(section, key), {},
+                             QString::number(fallback)});
+        return fallback;
+    }
+    if (std::find(choices.begin(), choices.end(), v) != choices.end())
+        return static_cast<int>(v);
+    ReportSkip(skipped, {TLoadSkipKind::lsUnknownChoice, section, key, ini.Value(section, key), {},
+                         QString::number(fallback)});
+    return fallback;
+}
+
+bool IniValueIsInteger(const IniDocument& ini, const QString& section, const QString& key, bool fitsInt) {
+    qint64 v = 0;
+    if (!ParseIniInteger(ini.Value(section, key), v))
+        return false;
+    return !fitsInt || (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max());
 }
 
 void IniWriteInteger(IniDocument& ini, const QString& section, const QString& key, qint64 value) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ini/ini_document.h"
+#include "ini/ini_load_report.h"
 #include "util/date_time.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <initializer_list>
 
 // Typed access to INI values with the program's reading rules: an unreadable
 // value gives the key's default.
@@ -25,6 +28,16 @@ QString IniReadString(const IniDocument& ini, const QString& section, const QStr
                       const QString& defaultValue = {});
 // 14-digit stamp; another length gives 0. An impossible date throws EConvertError.
 TDateTime IniReadDateTime(const IniDocument& ini, const QString& section, const QString& key);
+// The same, reporting a stored value that is no stamp (read as never) and an
+// impossible date (then thrown on as before).
+TDateTime IniReadReportedDateTime(const IniDocument& ini, const QString& section, const QString& key,
+                                  const TLoadSkipSink& skipped);
+// An integer naming one of choices; anything else gives fallback and, when the
+// key stands in the section, is reported (no number, or no known choice).
+int IniReadChoice(const IniDocument& ini, const QString& section, const QString& key,
+                  std::initializer_list<int> choices, int fallback, const TLoadSkipSink& skipped);
+// Whether the stored value reads as an integer (as an int where fitsInt).
+bool IniValueIsInteger(const IniDocument& ini, const QString& section, const QString& key, bool fitsInt = false);
 
 void IniWriteInteger(IniDocument& ini, const QString& section, const QString& key, qint64 value);
 void IniWriteBool(IniDocument& ini, const QString& section, const QString& key, bool value);

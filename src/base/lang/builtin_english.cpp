@@ -349,6 +349,18 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_History_Unreadable, "The run history cannot be read: %s"},
     {Lng::lng_History_btnCopy, "Copy as text"},
     {Lng::lng_History_FilesAndSize, "%s (%s)"},
+    {Lng::lng_Global_LoadSkipsTitle, "Parts of Backup.ini could not be read as stored. A value is replaced as said below when its profile is next saved; profiles and schedule entries that were not loaded stay in the file untouched until it is mended:"},
+    {Lng::lng_Global_LoadNotANumber, "%s: %s=%s is not a number; %s is used instead"},
+    {Lng::lng_Global_LoadOutOfRange, "%s: %s=%s is outside %s; the default %s is used instead"},
+    {Lng::lng_Global_LoadClamped, "%s: %s=%s is outside %s; the nearest allowed value %s is used"},
+    {Lng::lng_Global_LoadUnknownChoice, "%s: %s=%s is not a known choice; %s is used instead"},
+    {Lng::lng_Global_LoadNotADate, "%s: %s=%s is not a date; it counts as never"},
+    {Lng::lng_Global_LoadImpossibleDate, "%s: %s=%s names no real date or time; reading stopped there"},
+    {Lng::lng_Global_LoadEmptyTitle, "%s: the title is empty; \"-\" is shown"},
+    {Lng::lng_Global_LoadNameNotUsable, "%s: %s cannot be loaded: the name is empty, reserved or already used"},
+    {Lng::lng_Global_LoadNotLoaded, "%s: not loaded after the error in %s"},
+    {Lng::lng_Global_LoadOrphanEntry, "%s: the schedule entry starts %s, which no longer exists; it is removed"},
+    {Lng::lng_Global_LoadMore, "… and %d more"},
 };
 
 const TBuiltinText kEnglishLibraryTexts[] = {

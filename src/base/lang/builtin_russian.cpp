@@ -347,6 +347,18 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_History_Unreadable, "Историю запусков нельзя прочитать: %s"},
     {Lng::lng_History_btnCopy, "Копировать как текст"},
     {Lng::lng_History_FilesAndSize, "%s (%s)"},
+    {Lng::lng_Global_LoadSkipsTitle, "Часть Backup.ini не удалось прочитать в записанном виде. Значение заменяется, как сказано ниже, при следующем сохранении его профиля; незагруженные профили и записи расписания остаются в файле нетронутыми, пока он не исправлен:"},
+    {Lng::lng_Global_LoadNotANumber, "%s: %s=%s — не число; вместо него используется %s"},
+    {Lng::lng_Global_LoadOutOfRange, "%s: %s=%s вне диапазона %s; вместо него используется значение по умолчанию %s"},
+    {Lng::lng_Global_LoadClamped, "%s: %s=%s вне диапазона %s; используется ближайшее допустимое значение %s"},
+    {Lng::lng_Global_LoadUnknownChoice, "%s: %s=%s — неизвестный вариант; вместо него используется %s"},
+    {Lng::lng_Global_LoadNotADate, "%s: %s=%s — не дата; считается, что этого не было никогда"},
+    {Lng::lng_Global_LoadImpossibleDate, "%s: %s=%s — несуществующая дата или время; чтение остановлено на этом месте"},
+    {Lng::lng_Global_LoadEmptyTitle, "%s: название пустое; показывается «-»"},
+    {Lng::lng_Global_LoadNameNotUsable, "%s: %s не загружено: имя пустое, зарезервировано или уже занято"},
+    {Lng::lng_Global_LoadNotLoaded, "%s: не загружено после ошибки в %s"},
+    {Lng::lng_Global_LoadOrphanEntry, "%s: запись расписания запускает %s, которого больше нет; она удаляется"},
+    {Lng::lng_Global_LoadMore, "… и ещё %d"},
 };
 
 const TBuiltinText kRussianLibraryTexts[] = {

@@ -565,6 +565,18 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("History", lng_History_Unreadable),
     LNG_VARIABLE("History", lng_History_btnCopy),
     LNG_VARIABLE("History", lng_History_FilesAndSize),
+    LNG_VARIABLE("Global", lng_Global_LoadSkipsTitle),
+    LNG_VARIABLE("Global", lng_Global_LoadNotANumber),
+    LNG_VARIABLE("Global", lng_Global_LoadOutOfRange),
+    LNG_VARIABLE("Global", lng_Global_LoadClamped),
+    LNG_VARIABLE("Global", lng_Global_LoadUnknownChoice),
+    LNG_VARIABLE("Global", lng_Global_LoadNotADate),
+    LNG_VARIABLE("Global", lng_Global_LoadImpossibleDate),
+    LNG_VARIABLE("Global", lng_Global_LoadEmptyTitle),
+    LNG_VARIABLE("Global", lng_Global_LoadNameNotUsable),
+    LNG_VARIABLE("Global", lng_Global_LoadNotLoaded),
+    LNG_VARIABLE("Global", lng_Global_LoadOrphanEntry),
+    LNG_VARIABLE("Global", lng_Global_LoadMore),
 }};
 
 #undef LNG_VARIABLE

@@ -618,6 +618,19 @@ enum class Lng : int {
     lng_History_Unreadable,
     lng_History_btnCopy,
     lng_History_FilesAndSize,
+    // What the start-up load could not take as stored.
+    lng_Global_LoadSkipsTitle,
+    lng_Global_LoadNotANumber,
+    lng_Global_LoadOutOfRange,
+    lng_Global_LoadClamped,
+    lng_Global_LoadUnknownChoice,
+    lng_Global_LoadNotADate,
+    lng_Global_LoadImpossibleDate,
+    lng_Global_LoadEmptyTitle,
+    lng_Global_LoadNameNotUsable,
+    lng_Global_LoadNotLoaded,
+    lng_Global_LoadOrphanEntry,
+    lng_Global_LoadMore,
 
     Count
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/run_record.h"
+#include "ini/ini_load_report.h"
 #include "profiles/profile_uid.h"
 #include "remote/remote_store.h"
 
@@ -35,6 +36,9 @@ public:
     // Who the history names as the starter of a scheduled run: the schedule,
     // or serve when the headless tool is the resident program. Main thread.
     TRunStarter ScheduledRunStarter = TRunStarter::rsSchedule;
+    // What the start-up load could not take as the settings file stores it,
+    // in the order met; the file keeps it unchanged. Main thread.
+    std::vector<TLoadSkip> LoadSkips;
 
     // Tests only: called on the worker with the files of each finished
     // temporary archive before it is read back and put in place, to damage

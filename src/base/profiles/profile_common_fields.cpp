@@ -13,7 +13,8 @@ const TCommonFields& CommonFields() {
     using P = TLumo_BackupProfile;
     static const F fields{
         {QStringLiteral("WarnAfterDays"),
-         F::TInt{&S::WarnAfterDays, &P::WarnAfterDays, 0, P::kMaxWarnAfterDays, TAtDefault::Removed}},
+         F::TInt{&S::WarnAfterDays, &P::WarnAfterDays, 0, P::kMaxWarnAfterDays, TAtDefault::Removed,
+                TOutOfRange::Nearest}},
         {QStringLiteral("SkipOnBattery"), F::TBool{&S::SkipOnBattery, &P::SkipOnBattery, TAtDefault::Removed}},
     };
     return fields;
@@ -21,9 +22,10 @@ const TCommonFields& CommonFields() {
 
 } // namespace
 
-TProfileCommonSettings ReadProfileCommonSettings(const IniDocument& ini, const QString& section) {
+TProfileCommonSettings ReadProfileCommonSettings(const IniDocument& ini, const QString& section,
+                                                 const TLoadSkipSink& skipped) {
     TProfileCommonSettings settings;
-    CommonFields().Read(ini, section, settings);
+    CommonFields().Read(ini, section, settings, skipped);
     return settings;
 }
 

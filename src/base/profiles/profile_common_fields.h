@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ini/ini_document.h"
+#include "ini/ini_load_report.h"
 
 class TLumo_BackupProfile;
 
@@ -16,7 +17,9 @@ struct TProfileCommonSettings {
 
 // Reads the common settings of the section; a missing or unreadable key gives
 // its default.
-TProfileCommonSettings ReadProfileCommonSettings(const IniDocument& ini, const QString& section);
+// What cannot be taken as stored is told to skipped.
+TProfileCommonSettings ReadProfileCommonSettings(const IniDocument& ini, const QString& section,
+                                                 const TLoadSkipSink& skipped = {});
 // Writes the profile's common settings into the section.
 void WriteProfileCommonSettings(IniDocument& ini, const QString& section, const TLumo_BackupProfile& profile);
 // Gives the profile the settings read (without a save request).

@@ -19,6 +19,13 @@ void TProfileKinds::LoadAll(const IniDocument& ini, TEngineServices& services) c
         kind.Load(ini, services);
 }
 
+bool TProfileKinds::Lists(const IniDocument& ini, const QString& uid) const {
+    for (const TProfileKindInfo& kind : fKinds)
+        if (ini.HasKey(kind.ListSection, uid))
+            return true;
+    return false;
+}
+
 void TProfileKinds::EraseProfile(IniDocument& ini, const QString& uid) const {
     ini.EraseSection(ProfileSettingsSection(uid));
     ini.EraseSection(ProfileExcludeSection(uid));

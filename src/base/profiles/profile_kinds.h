@@ -42,6 +42,8 @@ public:
 
     // Every kind's profiles, kind after kind in registration order.
     void LoadAll(const IniDocument& ini, TEngineServices& services) const;
+    // Whether some kind's list section names uid.
+    bool Lists(const IniDocument& ini, const QString& uid) const;
     // Takes uid out of every kind's list section and erases every section a
     // profile of any kind may have under that UID (the script branches
     // excepted: they belong to the scripts).

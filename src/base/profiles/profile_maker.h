@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ini/ini_document.h"
+#include "ini/ini_load_report.h"
 #include "profiles/engine_services.h"
 #include "profiles/profile_uid.h"
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 // How a kind's loader makes the profiles named in the settings file. Its
@@ -17,6 +19,8 @@ struct TProfileMaker {
     std::function<bool(const QString& uid)> CanLoad;
     // Makes the task object with that UID and its profile in the list.
     std::function<Task&(const QString& uid)> Create;
+    // Told of every key, value or profile the loader could not take as stored.
+    TLoadSkipSink Skipped;
 };
 
 // The maker that puts the profiles in the services' profile list, skipping the
@@ -24,7 +28,43 @@ struct TProfileMaker {
 template <typename Task>
 TProfileMaker<Task> ProfileMakerIn(TEngineServices& services) {
     return {[&services](const QString& uid) { return CanLoadProfileUID(services, uid); },
-            [&services](const QString& uid) -> Task& { return Task::Create(services, uid); }};
+            [&services](const QString& uid) -> Task& { return Task::Create(services, uid); },
+            [&services](const TLoadSkip& skip) { services.LoadSkips.push_back(skip); }};
+}
+
+// The title of a profile in its kind's list section: "-" for an empty one,
+// which is reported.
+inline QString ReadProfileTitle(const IniDocument& ini, const QString& listSection, const QString& uid,
+                                const TLoadSkipSink& skipped) {
+    const QString title = ini.Value(listSection, uid, QStringLiteral("-"));
+    if (title.isEmpty())
+        ReportSkip(skipped, {TLoadSkipKind::lsEmptyTitle, uid, {}, {}, {}, {}});
+    return title;
+}
+
+// Walks the kind's list section in file order and makes each key that may be
+// a profile with load(uid); a key that may not is reported. An error stops
+// the kind: the profiles made before it stay, the one it came from and those
+// after it are reported as not loaded (their sections stay in the file).
+template <typename Task, typename Load>
+void LoadProfileList(const IniDocument& ini, const QString& listSection, const TProfileMaker<Task>& maker,
+                     Load load) {
+    const QStringList uids = ini.Keys(listSection);
+    for (qsizetype i = 0; i < uids.size(); ++i) {
+        const QString& uid = uids[i];
+        if (!maker.CanLoad(uid)) {
+            ReportSkip(maker.Skipped, {TLoadSkipKind::lsNameNotUsable, listSection, uid, {}, {}, {}});
+            continue;
+        }
+        try {
+            load(uid);
+        } catch (const std::exception&) {
+            // A profile made before its error is loaded; a name it took is no longer free.
+            for (qsizetype rest = maker.CanLoad(uid) ? i : i + 1; rest < uids.size(); ++rest)
+                ReportSkip(maker.Skipped, {TLoadSkipKind::lsNotLoadedAfterError, uids[rest], {}, {}, {}, uid});
+            return;
+        }
+    }
 }
 
 // A kind's reader for its registration record: load with the maker of the

@@ -49,13 +49,30 @@ bool IsScheduleSectionName(const QString& name, const TSchedule& schedule) {
     return TScheduleSectionNames(schedule).Allows(name);
 }
 
-TCroneSettings ReadCronSettings(const IniDocument& ini, const QString& entryUID, const QString& profileUID) {
+// The interval in minutes in its range; a number outside it takes the nearest
+// end, which is reported.
+int ReadInterval(const IniDocument& ini, const QString& section, int fallback, int low, int high,
+                 const TLoadSkipSink& skipped) {
+    const int value = IniReadInteger(ini, section, kIntervalValue, fallback);
+    if (!ini.HasKey(section, kIntervalValue))
+        return std::clamp(value, low, high);
+    if (!IniValueIsInteger(ini, section, kIntervalValue, true))
+        ReportSkip(skipped, {TLoadSkipKind::lsNotANumber, section, kIntervalValue, ini.Value(section, kIntervalValue),
+                             {}, QString::number(std::clamp(fallback, low, high))});
+    else if (value < low || value > high)
+        ReportSkip(skipped, {TLoadSkipKind::lsClamped, section, kIntervalValue, ini.Value(section, kIntervalValue),
+                             QStringLiteral("%1..%2").arg(low).arg(high), QString::number(std::clamp(value, low, high))});
+    return std::clamp(value, low, high);
+}
+
+TCroneSettings ReadCronSettings(const IniDocument& ini, const QString& entryUID, const QString& profileUID,
+                                const TLoadSkipSink& skipped) {
     TCroneSettings s;
     s.UID = entryUID;
     s.CronSender.SenderUID = profileUID;
     s.System = false;
-    s.LastAction = IniReadDateTime(ini, entryUID, kLastAction);
-    switch (IniReadInteger(ini, entryUID, kRepeat, 0)) {
+    s.LastAction = IniReadReportedDateTime(ini, entryUID, kLastAction, skipped);
+    switch (IniReadChoice(ini, entryUID, kRepeat, {0, 1, 2, 3}, 0, skipped)) {
     case 1: s.CronRepeat = TCronRepeat::trEveryTime; break;
     case 2: s.CronRepeat = TCronRepeat::trDaily; break;
     case 3: s.CronRepeat = TCronRepeat::trOnConnect; break;
@@ -64,11 +81,11 @@ TCroneSettings ReadCronSettings(const IniDocument& ini, const QString& entryUID,
     s.ExpiredCron = IniReadBool(ini, entryUID, kExpired, true);
     s.Enabled = IniReadBool(ini, entryUID, kEnabled, true);
     switch (s.CronRepeat) {
-    case TCronRepeat::trOnce: s.OnceDateTime = IniReadDateTime(ini, entryUID, kDateTime); break;
+    case TCronRepeat::trOnce: s.OnceDateTime = IniReadReportedDateTime(ini, entryUID, kDateTime, skipped); break;
     case TCronRepeat::trEveryTime:
         s.RepeatInterval = TRepeatInterval::riMinute;
-        s.RepeatIntervalValue = std::clamp(IniReadInteger(ini, entryUID, kIntervalValue, kMinIntervalMinutes),
-                                           kMinIntervalMinutes, kMaxIntervalMinutes);
+        s.RepeatIntervalValue =
+            ReadInterval(ini, entryUID, kMinIntervalMinutes, kMinIntervalMinutes, kMaxIntervalMinutes, skipped);
         break;
     case TCronRepeat::trDaily:
         s.DaysRepeat = IniReadString(ini, entryUID, kDaysRepeat);
@@ -77,35 +94,54 @@ TCroneSettings ReadCronSettings(const IniDocument& ini, const QString& entryUID,
     case TCronRepeat::trOnConnect:
         // The least interval between two runs: 0 (none) to a day.
         s.RepeatInterval = TRepeatInterval::riMinute;
-        s.RepeatIntervalValue = std::clamp(IniReadInteger(ini, entryUID, kIntervalValue, 0), 0, kMaxIntervalMinutes);
+        s.RepeatIntervalValue = ReadInterval(ini, entryUID, 0, 0, kMaxIntervalMinutes, skipped);
         break;
     }
     return s;
 }
 
-bool LoadCrons(TSchedule& schedule, const IniDocument& ini) {
+bool LoadCrons(TSchedule& schedule, const IniDocument& ini, const TLoadSkipSink& skipped,
+               const std::function<bool(const QString& profileUID)>& profileLeftOut) {
     bool orphans = false;
     const TScheduleSectionNames sectionNames(schedule);
     QSet<QString> made;
     for (const auto& entry : schedule.Entries())
         made.insert(entry->pUID);
-    try {
-        for (const auto& [key, profileUID] : ini.Values(kCronList)) {
-            const QString storedUID = schedule.StoredProfileUID(profileUID);
-            if (storedUID.isEmpty()) {
-                orphans = true;
-                continue;
-            }
-            // A key naming another family's section, or an entry already made,
-            // is not an entry of its own; the next schedule write drops it.
-            if (!sectionNames.Allows(key) || made.contains(key))
-                continue;
-            TCroneSettings settings = ReadCronSettings(ini, key, storedUID);
+    const auto entries = ini.Values(kCronList);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& [key, profileUID] = entries[i];
+        const QString storedUID = schedule.StoredProfileUID(profileUID);
+        if (storedUID.isEmpty() && profileLeftOut && profileLeftOut(profileUID)) {
+            // Reported with its profile; kept for when the file is mended.
+            if (sectionNames.Allows(key))
+                schedule.KeepUnloadedEntry(key, profileUID);
+            continue;
+        }
+        if (storedUID.isEmpty()) {
+            orphans = true;
+            ReportSkip(skipped, {TLoadSkipKind::lsOrphanEntry, key, {}, {}, {}, profileUID});
+            continue;
+        }
+        // A key naming another family's section, or an entry already made,
+        // is not an entry of its own; the next schedule write drops it.
+        if (!sectionNames.Allows(key) || made.contains(key)) {
+            ReportSkip(skipped, {TLoadSkipKind::lsNameNotUsable, kCronList, key, {}, {}, {}});
+            continue;
+        }
+        try {
+            TCroneSettings settings = ReadCronSettings(ini, key, storedUID, skipped);
             settings.NotifyEvent = ProfileCronAction(schedule, storedUID);
             made.insert(CreateCron(schedule, settings).pUID);
+        } catch (const std::exception&) {
+            // The entries made so far stay; the rest of the schedule is not loaded.
+            for (size_t rest = i; rest < entries.size(); ++rest) {
+                const auto& [restKey, restProfile] = entries[rest];
+                ReportSkip(skipped, {TLoadSkipKind::lsNotLoadedAfterError, restKey, {}, {}, {}, key});
+                if (sectionNames.Allows(restKey) && !made.contains(restKey))
+                    schedule.KeepUnloadedEntry(restKey, restProfile);
+            }
+            break;
         }
-    } catch (const std::exception&) {
-        // The entries made so far stay; the rest of the schedule is not loaded.
     }
     return orphans;
 }
@@ -132,12 +168,17 @@ void WriteCronEntry(IniDocument& ini, const TLumo_Crone& entry) {
 
 void WriteCronList(IniDocument& ini, const TSchedule& schedule) {
     const TScheduleSectionNames sectionNames(schedule);
+    QSet<QString> kept;
+    for (const auto& [entryUID, profileUID] : schedule.UnloadedEntries())
+        kept.insert(entryUID.toLower());
     if (ini.HasSection(kCronList)) {
         for (const QString& key : ini.Keys(kCronList))
-            if (sectionNames.Allows(key) && ini.HasSection(key))
+            if (sectionNames.Allows(key) && ini.HasSection(key) && !kept.contains(key.toLower()))
                 ini.EraseSection(key);
         ini.EraseSection(kCronList);
     }
+    for (const auto& [entryUID, profileUID] : schedule.UnloadedEntries())
+        ini.SetValue(kCronList, entryUID, profileUID);
     for (const auto& entry : schedule.Entries()) {
         if (entry->pSystem || entry->SenderUID().isEmpty() || !schedule.ProfileExists(entry->SenderUID()))
             continue;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class IScheduleClock;
@@ -69,6 +70,14 @@ public:
     std::vector<std::unique_ptr<TLumo_Crone>>& Entries() { return fEntries; }
     const std::vector<std::unique_ptr<TLumo_Crone>>& Entries() const { return fEntries; }
 
+    // Entries the load left out whose profile is in the file but was not
+    // loaded either (entry UID, profile UID): the schedule writer keeps
+    // their keys and sections as they stand.
+    void KeepUnloadedEntry(const QString& entryUID, const QString& profileUID) {
+        fUnloadedEntries.emplace_back(entryUID, profileUID);
+    }
+    const std::vector<std::pair<QString, QString>>& UnloadedEntries() const { return fUnloadedEntries; }
+
     // Whether some enabled entry starts the profile.
     bool HasEnabledEntryFor(const QString& profileUID) const;
     // Removes every entry that starts the profile.
@@ -88,4 +97,5 @@ private:
     TLumo_GlobalCroneSettings fGlobal;
     std::unique_ptr<IScheduleTimer> fBootTimer;
     std::vector<std::unique_ptr<TLumo_Crone>> fEntries;
+    std::vector<std::pair<QString, QString>> fUnloadedEntries;
 };

@@ -64,15 +64,20 @@ void ReadProfileScripts(const IniDocument& ini, const QString& uid, TLumo_Script
     }
 }
 
-void LoadScripts(const IniDocument& ini, const QStringList& uids, const TScriptListsSink& take) {
-    try {
-        for (qsizetype i = 0; i < uids.size(); ++i) {
+void LoadScripts(const IniDocument& ini, const QStringList& uids, const TScriptListsSink& take,
+                 const TLoadSkipSink& skipped) {
+    for (qsizetype i = 0; i < uids.size(); ++i) {
+        try {
             TLumo_ScriptList before, after;
             ReadProfileScripts(ini, uids[i], before, after);
             take(i, before, after);
+        } catch (const std::exception&) {
+            // The remaining profiles keep empty lists.
+            for (qsizetype rest = i; rest < uids.size(); ++rest)
+                ReportSkip(skipped, {TLoadSkipKind::lsNotLoadedAfterError, SettingsSection(uids[rest]), {}, {}, {},
+                                     SettingsSection(uids[i])});
+            return;
         }
-    } catch (const std::exception&) {
-        // The remaining profiles keep empty lists; nothing is reported.
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ini/ini_document.h"
+#include "ini/ini_load_report.h"
 #include "scripts/script_list.h"
 #include "scripts/script_text.h"
 
@@ -34,8 +35,9 @@ using TScriptListsSink =
 // For every UID in order: reads its lists and hands them to take with the
 // UID's position (two profiles may share a UID; each gets its lists). An
 // unexpected error ends the loading for the remaining UIDs; those read so far
-// keep their lists.
-void LoadScripts(const IniDocument& ini, const QStringList& uids, const TScriptListsSink& take);
+// keep their lists, and the settings sections of the rest are told to skipped.
+void LoadScripts(const IniDocument& ini, const QStringList& uids, const TScriptListsSink& take,
+                 const TLoadSkipSink& skipped = {});
 
 // Writes one profile's script keys: each list key is deleted and written again
 // when packing succeeds, then the branch section is rebuilt. Both branch keys

@@ -37,17 +37,33 @@ const TMainFields& MainFields() {
     return fields;
 }
 
+// Read, never written: a value the user puts into the file by hand, taken
+// into its range.
+int ReadHistoryDays(const IniDocument& ini, const TLoadSkipSink& skipped) {
+    const QString key = QStringLiteral("HistoryDays");
+    constexpr int kMax = 36500;
+    const int days = IniReadInteger(ini, kMainSection, key, 0);
+    if (!ini.HasKey(kMainSection, key))
+        return 0;
+    if (!IniValueIsInteger(ini, kMainSection, key, true))
+        ReportSkip(skipped, {TLoadSkipKind::lsNotANumber, kMainSection, key, ini.Value(kMainSection, key), {},
+                             QStringLiteral("0")});
+    else if (days < 0 || days > kMax)
+        ReportSkip(skipped, {TLoadSkipKind::lsClamped, kMainSection, key, ini.Value(kMainSection, key),
+                             QStringLiteral("0..%1").arg(kMax), QString::number(std::clamp(days, 0, kMax))});
+    return std::clamp(days, 0, kMax);
+}
+
 } // namespace
 
-void LoadMainSection(const IniDocument& ini, TGlobalOptions& options, QStringList& positions) {
+void LoadMainSection(const IniDocument& ini, TGlobalOptions& options, QStringList& positions,
+                     const TLoadSkipSink& skipped) {
     try {
-        MainFields().Read(ini, kMainSection, options);
-        // Read, never written: a value the user puts into the file by hand.
-        options.HistoryDays =
-            std::clamp(IniReadInteger(ini, kMainSection, QStringLiteral("HistoryDays"), 0), 0, 36500);
+        MainFields().Read(ini, kMainSection, options, skipped);
+        options.HistoryDays = ReadHistoryDays(ini, skipped);
         positions = UnpackList(IniReadString(ini, kMainSection, QStringLiteral("Positions")));
     } catch (const EConvertError&) {
-        // The rest keeps its defaults; nothing is reported.
+        // The rest keeps its defaults; the impossible date was reported.
     } catch (const std::bad_alloc&) {
         // A value too large for memory is as unreadable as a malformed one.
     }

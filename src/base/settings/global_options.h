@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ini/ini_document.h"
+#include "ini/ini_load_report.h"
 #include "remote/remote_store.h"
 #include "util/date_time.h"
 
@@ -25,7 +26,7 @@ struct TGlobalOptions {
     QString UpdateCheckURL;
     // How long the run history keeps a profile's runs: 0 keeps its last
     // 1,000 runs, N > 0 the runs of its last N days. Read, never written
-    // (the user sets it); out-of-range values count as 0.
+    // (the user sets it); out-of-range values take the nearest end.
     int HistoryDays = 0;
     // Off-site transfers: seconds to reach a server and log in, seconds a
     // transfer may stand still before it counts as cut, attempts after a
@@ -43,8 +44,9 @@ inline const QString kMainSection = QStringLiteral("Main");
 
 // Reads "Main": the options and the profile order ("Positions"). A value that
 // cannot be read keeps its default; an impossible date stops the reading with
-// the values read so far kept.
-void LoadMainSection(const IniDocument& ini, TGlobalOptions& options, QStringList& positions);
+// the values read so far kept. What cannot be taken as stored is told to skipped.
+void LoadMainSection(const IniDocument& ini, TGlobalOptions& options, QStringList& positions,
+                     const TLoadSkipSink& skipped = {});
 // The option keys, in their fixed order (the off-site ones once set).
 void WriteMainOptions(IniDocument& ini, const TGlobalOptions& options);
 // The stores' timeouts, retries and pacing the options ask for.

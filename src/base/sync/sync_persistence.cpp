@@ -6,8 +6,6 @@
 #include "sync/sync_analysis.h"
 #include "sync/sync_task.h"
 
-#include <exception>
-
 namespace {
 
 const QString kSyncList = QStringLiteral("SyncList");
@@ -50,11 +48,13 @@ const QString kStorageField = QStringLiteral("f2_");
 
 int ClampedSyncSetting(int TSyncSettings::*member, int value) { return SyncFields().Clamped(member, value); }
 
-TSyncSettings ReadSyncSettings(const IniDocument& ini, const QString& uid) {
-    TSyncSettings s;
-    s.nTitle = IniReadString(ini, kSyncList, uid, QStringLiteral("-"));
+TSyncSettings ReadSyncSettings(const IniDocument& ini, const QString& uid) { return ReadSyncSettings(ini, uid, {}); }
 
-    SyncFields().Read(ini, ProfileSettingsSection(uid), s);
+TSyncSettings ReadSyncSettings(const IniDocument& ini, const QString& uid, const TLoadSkipSink& skipped) {
+    TSyncSettings s;
+    s.nTitle = ReadProfileTitle(ini, kSyncList, uid, skipped);
+
+    SyncFields().Read(ini, ProfileSettingsSection(uid), s, skipped);
     s.fSetLastActive = true;
 
     IniReadNumberedList(ini, uid, kSourceField, 1, [&s](const TIniItemReader& pair) {
@@ -66,18 +66,12 @@ TSyncSettings ReadSyncSettings(const IniDocument& ini, const QString& uid) {
 }
 
 void LoadSync(const IniDocument& ini, const TProfileMaker<TLumo_Sync>& maker) {
-    try {
-        for (const QString& uid : ini.Keys(kSyncList)) {
-            if (!maker.CanLoad(uid))
-                continue;
-            const TSyncSettings settings = ReadSyncSettings(ini, uid);
-            TLumo_Sync& sync = maker.Create(uid);
-            sync.ApplyNewSettings(settings, false);
-            sync.UpdateLastActive();
-        }
-    } catch (const std::exception&) {
-        // The profiles made so far stay; the rest of the family is not loaded.
-    }
+    LoadProfileList(ini, kSyncList, maker, [&ini, &maker](const QString& uid) {
+        const TSyncSettings settings = ReadSyncSettings(ini, uid, maker.Skipped);
+        TLumo_Sync& sync = maker.Create(uid);
+        sync.ApplyNewSettings(settings, false);
+        sync.UpdateLastActive();
+    });
 }
 
 void WriteSyncProfile(IniDocument& ini, const TLumo_Sync& sync) {

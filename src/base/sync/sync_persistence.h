@@ -17,9 +17,12 @@ const TProfileKindInfo& SyncProfileKind();
 // missing or unreadable give their defaults. Throws EConvertError for a
 // "LastActive" stamp that names an impossible date.
 TSyncSettings ReadSyncSettings(const IniDocument& ini, const QString& uid);
+// The same, reporting what cannot be taken as stored.
+TSyncSettings ReadSyncSettings(const IniDocument& ini, const QString& uid, const TLoadSkipSink& skipped);
 
 // Creates through maker the sync profiles named in "SyncList", in file order. An error stops
-// the family: the profiles read before it stay, the rest is not created.
+// the family: the profiles read before it stay, the rest is not created. What it skips is
+// told to maker.Skipped.
 void LoadSync(const IniDocument& ini, const TProfileMaker<TLumo_Sync>& maker);
 
 // A number of the settings record as the task object keeps it: in the key's

@@ -25,8 +25,10 @@ bool FitsOnOneLine(const QString& text) {
 
 } // namespace
 
-TArchiveEncryption ReadEncryptionMethod(const IniDocument& ini, const QString& section, const QString& key) {
-    return IniReadInteger(ini, section, key, 0) == 1 ? TArchiveEncryption::aeAes256 : TArchiveEncryption::aeTraditional;
+TArchiveEncryption ReadEncryptionMethod(const IniDocument& ini, const QString& section, const QString& key,
+                                        const TLoadSkipSink& skipped) {
+    return IniReadChoice(ini, section, key, {0, 1}, 0, skipped) == 1 ? TArchiveEncryption::aeAes256
+                                                                      : TArchiveEncryption::aeTraditional;
 }
 
 void WriteEncryptionMethod(IniDocument& ini, const QString& section, const QString& key, TArchiveEncryption method) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ini/ini_load_report.h"
+
 #include <QString>
 
 // The stored (scrambled) archive password after taking over a settings record.
@@ -49,7 +51,9 @@ void WriteExportedPassword(IniDocument& ini, const QString& section, const QStri
 // "EncryptionMethod": absent or 0 for the traditional method (profiles
 // stored before AES keep it), 1 for AES-256, which is written only then.
 enum class TArchiveEncryption { aeTraditional = 0, aeAes256 = 1 };
-TArchiveEncryption ReadEncryptionMethod(const IniDocument& ini, const QString& section, const QString& key);
+// Any other value reads as the traditional method and is reported to skipped.
+TArchiveEncryption ReadEncryptionMethod(const IniDocument& ini, const QString& section, const QString& key,
+                                        const TLoadSkipSink& skipped = {});
 void WriteEncryptionMethod(IniDocument& ini, const QString& section, const QString& key, TArchiveEncryption method);
 
 // The stored password in a settings section. The scrambled form can hold

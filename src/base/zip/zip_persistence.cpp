@@ -8,8 +8,6 @@
 #include "zip/zip_password.h"
 #include "zip/zip_task.h"
 
-#include <exception>
-
 namespace {
 
 const QString kZipList = QStringLiteral("ZipList");
@@ -17,8 +15,9 @@ const QString kZipList = QStringLiteral("ZipList");
 using TZipFields = TIniFields<TZip_Settings, TLumo_Zip>;
 
 // 0 no versions, 1 by count (zvItems), 2 by age (zvDates); anything else none.
-void ReadVersionType(const IniDocument& ini, const QString& section, const QString& key, TZip_Settings& s) {
-    const int type = IniReadInteger(ini, section, key, 0);
+void ReadVersionType(const IniDocument& ini, const QString& section, const QString& key, TZip_Settings& s,
+                     const TLoadSkipSink& skipped) {
+    const int type = IniReadChoice(ini, section, key, {0, 1, 2}, 0, skipped);
     s.nUseVersions = type == 1 || type == 2;
     s.nItemsVersions = type == 1;
 }
@@ -27,7 +26,8 @@ void WriteVersionType(IniDocument& ini, const QString& section, const QString& k
     IniWriteInteger(ini, section, key, static_cast<int>(zip.FVType()));
 }
 
-void ReadPassword(const IniDocument& ini, const QString& section, const QString&, TZip_Settings& s) {
+void ReadPassword(const IniDocument& ini, const QString& section, const QString&, TZip_Settings& s,
+                  const TLoadSkipSink&) {
     s.nPassword = ReadStoredPassword(ini, section);
     s.nPasswordModified = false;
     s.nPasswordInKeyring = ReadPasswordMark(ini, section);
@@ -37,8 +37,9 @@ void WritePassword(IniDocument& ini, const QString& section, const QString&, con
     WriteArchivePassword(ini, section, zip.Password(), zip.PasswordPlace());
 }
 
-void ReadEncryption(const IniDocument& ini, const QString& section, const QString& key, TZip_Settings& s) {
-    s.nEncryptionMethod = ReadEncryptionMethod(ini, section, key);
+void ReadEncryption(const IniDocument& ini, const QString& section, const QString& key, TZip_Settings& s,
+                    const TLoadSkipSink& skipped) {
+    s.nEncryptionMethod = ReadEncryptionMethod(ini, section, key, skipped);
 }
 
 void WriteEncryption(IniDocument& ini, const QString& section, const QString& key, const TLumo_Zip& zip) {
@@ -82,11 +83,13 @@ const QString kIsFolderField = QStringLiteral("i_");
 
 int ClampedZipSetting(int TZip_Settings::*member, int value) { return ZipFields().Clamped(member, value); }
 
-TZip_Settings ReadZipSettings(const IniDocument& ini, const QString& uid) {
-    TZip_Settings s;
-    s.nTitle = IniReadString(ini, kZipList, uid, QStringLiteral("-"));
+TZip_Settings ReadZipSettings(const IniDocument& ini, const QString& uid) { return ReadZipSettings(ini, uid, {}); }
 
-    ZipFields().Read(ini, ProfileSettingsSection(uid), s);
+TZip_Settings ReadZipSettings(const IniDocument& ini, const QString& uid, const TLoadSkipSink& skipped) {
+    TZip_Settings s;
+    s.nTitle = ReadProfileTitle(ini, kZipList, uid, skipped);
+
+    ZipFields().Read(ini, ProfileSettingsSection(uid), s, skipped);
     s.nSetFileVerList = true;
     s.nSetLastActive = true;
     s.nSetFVLastIndex = true;
@@ -104,18 +107,12 @@ TZip_Settings ReadZipSettings(const IniDocument& ini, const QString& uid) {
 }
 
 void LoadZip(const IniDocument& ini, const TProfileMaker<TLumo_Zip>& maker) {
-    try {
-        for (const QString& uid : ini.Keys(kZipList)) {
-            if (!maker.CanLoad(uid))
-                continue;
-            const TZip_Settings settings = ReadZipSettings(ini, uid);
-            TLumo_Zip& zip = maker.Create(uid);
-            zip.ApplyNewSettings(settings, false);
-            zip.UpdateLastActive();
-        }
-    } catch (const std::exception&) {
-        // The profiles made so far stay; the rest of the family is not loaded.
-    }
+    LoadProfileList(ini, kZipList, maker, [&ini, &maker](const QString& uid) {
+        const TZip_Settings settings = ReadZipSettings(ini, uid, maker.Skipped);
+        TLumo_Zip& zip = maker.Create(uid);
+        zip.ApplyNewSettings(settings, false);
+        zip.UpdateLastActive();
+    });
 }
 
 void WriteZipProfile(IniDocument& ini, const TLumo_Zip& zip) {

@@ -18,9 +18,12 @@ const TProfileKindInfo& ZipProfileKind();
 // keys that are missing or unreadable give their defaults. Throws
 // EConvertError for a time stamp that names an impossible date.
 TZip_Settings ReadZipSettings(const IniDocument& ini, const QString& uid);
+// The same, reporting what cannot be taken as stored.
+TZip_Settings ReadZipSettings(const IniDocument& ini, const QString& uid, const TLoadSkipSink& skipped);
 
 // Creates through maker the archive backups named in "ZipList", in file order. An error stops
-// the family: the profiles read before it stay, the rest is not created.
+// the family: the profiles read before it stay, the rest is not created. What it skips is
+// told to maker.Skipped.
 void LoadZip(const IniDocument& ini, const TProfileMaker<TLumo_Zip>& maker);
 
 // A number of the settings record as the task object keeps it: in the key's
