@@ -5,6 +5,7 @@
 #include "ini/ini_lists.h"
 #include "ini/ini_values.h"
 #include "util/string_lists.h"
+#include "zip/s3_access.h"
 #include "zip/zip_password.h"
 
 #include <exception>
@@ -88,6 +89,7 @@ TFolderZip_Settings ReadFolderZipSettings(const IniDocument& ini, const QString&
     s.nTitle = IniReadString(ini, kZipFolderList, uid, QStringLiteral("-"));
 
     FolderZipFields().Read(ini, ProfileSettingsSection(uid), s);
+    ReadS3Settings(ini, ProfileSettingsSection(uid), s);
     s.fSetLastActive = true;
 
     s.nExcludeList = ReadLines(ini, ProfileExcludeSection(uid));
@@ -127,6 +129,7 @@ void WriteFolderZipProfile(IniDocument& ini, const TLumo_FolderZip& folderZip) {
     ini.SetValue(kZipFolderList, uid, folderZip.Title());
 
     FolderZipFields().Write(ini, ProfileSettingsSection(uid), folderZip);
+    WriteS3Settings(ini, ProfileSettingsSection(uid), folderZip.S3());
 
     IniWriteLines(ini, FolderExcludeSection(uid), folderZip.FolderExcludeList());
 }

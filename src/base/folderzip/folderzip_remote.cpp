@@ -32,7 +32,7 @@ bool TFolderZipThread::OpenRemoteStorage(TRunOutcome& outcome)
         return false;
     }
     fRemote = std::make_unique<TRemoteArchivePlace>(fSettings.StorageFolder, fSettings.StagingRoot, fSettings.UID,
-                                                    fFolderZipThread.fAbortZip);
+                                                    fSettings.S3, fFolderZipThread.fAbortZip);
     // The place holds this profile's archives alone (it may be cleaned), so
     // every part a killed upload left there is its own.
     if (fSettings.StagingRoot.isEmpty() || !fRemote->Prepare(QString(), outcome.Error, outcome.Details)) {

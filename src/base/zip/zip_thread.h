@@ -67,6 +67,7 @@ private:
         int FVValue = 30;
         QString UID;
         QString StagingRoot;
+        TS3Access S3;
     };
     // What the run leaves for the main thread to take over.
     struct TRunOutcome {
