@@ -36,7 +36,7 @@ export QT_QPA_PLATFORM=offscreen
 # test-side D-Bus services (system bus events, the keyring): every message
 # passes through Qt's D-Bus connection thread, whose locks and atomics are
 # all inside uninstrumented Qt, GLib and libdbus. And the archive runs into a
-# loopback sshd: the worker often ends while the queue connects to its end,
-# and Qt's connection lists are guarded by locks inside uninstrumented Qt.
+# loopback sshd, which start the server and the checking tools through
+# QProcess after the runs' threads have started (the first case above).
 skipped='_NOT_BUILT$|^LayerCheck\.|^SyncStorageLinkTest\.|^CliSettingsFile\.PackedValuesThatInflateToGigabytesReadAsEmptyAtStart$|^SaveCrash\.KillDuringAPass|^SystemBusEventsTest\.|^SystemKeyring\.|^CliKeyring\.|^ZipRemoteRunTest\.|^FolderZipRemoteRunTest\.'
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" -E "$skipped" "$@"

@@ -84,12 +84,14 @@ TEST_P(ArchiveFaults, AreCaughtAndThePreviousArchiveStaysByteForByte) {
     ctx->WrittenArchiveHook = nullptr;
 
     EXPECT_EQ(zip.LastError(), TLumo_Error::feReadBack);
-    if (c.aes)
-        EXPECT_TRUE(zip.LastErrorText().contains("authentication code")) << zip.LastErrorText().toStdString();
     const QString text = zip.LastErrorText();
+    if (c.aes) {
+        EXPECT_TRUE(text.contains("authentication code")) << text.toStdString();
+    }
     EXPECT_TRUE(text.contains("did not read back")) << text.toStdString();
-    if (c.truncate)
+    if (c.truncate) {
         EXPECT_TRUE(text.contains(QRegularExpression("'[^']+': "))) << text.toStdString();
+    }
     else
         EXPECT_TRUE(text.contains("'photo.raw': ")) << text.toStdString();
     EXPECT_EQ(FileBytesIn(Target()), previous) << "the previous archive is untouched and nothing is left over";

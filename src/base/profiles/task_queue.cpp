@@ -23,6 +23,7 @@ TBackupTask::~TBackupTask() = default;
 
 void TBackupTask::SetThread(std::unique_ptr<TEngineThread> nThread) {
     fThread = std::move(nThread);
+    fThreadId = fQueue.WatchEnd(*fThread);
     // Only a run someone started at a window asks; the worker has not started yet.
     fThread->StorageGate().SetAnswers(fDeletionConsent == TDeletionConsent::dcAsk, fNewTarget);
     fStatus = TTaskStatus::tsRun;
@@ -42,7 +43,7 @@ void TBackupTask::Finished() {
     TTaskQueue& queue = fQueue;
     TLumo_BackupProfile& profile = *fBackup;
     queue.PublishRunEnded(*this, fThread.get());
-    queue.ReapWhenEnded(profile, std::move(fThread));
+    queue.ReapWhenEnded(profile, std::move(fThread), fThreadId);
     fStatus = TTaskStatus::tsNone;
     profile.SetStatus(TTaskStatus::tsNone);
     profile.RepaintNode();
@@ -279,34 +280,42 @@ bool TTaskQueue::IsBusy(const TLumo_BackupProfile& profile) const {
            std::any_of(fEnding.begin(), fEnding.end(), [&](const auto& ending) { return ending.profile == &profile; });
 }
 
-void TTaskQueue::ReapWhenEnded(const TLumo_BackupProfile& profile, std::unique_ptr<TEngineThread> thread) {
-    if (!thread)
-        return;
-    TEngineThread* raw = thread.get();
-    fEnding.push_back(TEndingWorker{&profile, std::move(thread)});
-    // Posted to the main thread from the ending thread itself, so the thread
-    // object is never deleted inside its own signal; fReaper drops the call if
-    // the queue goes first (its destructor waits for the thread). The end is
-    // marked for the race detector after the post, the worker's last act.
+quint64 TTaskQueue::WatchEnd(TEngineThread& thread) {
+    const quint64 id = ++fLastWorkerId;
+    QThread* raw = &thread;
+    // Made before the worker starts, so its end is never signalled while the
+    // connection is being made. Posted from the ending thread itself, so the
+    // thread object is never deleted inside its own signal; fReaper drops the
+    // call if the queue goes first (its destructor waits for the thread). The
+    // end is marked for the race detector after the post, the worker's last act.
     QObject::connect(
         raw, &QThread::finished, raw,
-        [this, raw] {
-            PostToMainThread(
-                [this, raw] {
-                    // Already reaped below if it ended before the connection was made.
-                    if (std::none_of(fEnding.begin(), fEnding.end(), [raw](const auto& ending) { return ending.thread.get() == raw; }))
-                        return;
-                    raw->wait();
-                    NORVANE_HANDED_OVER(static_cast<QThread*>(raw));
-                    std::erase_if(fEnding, [raw](const auto& ending) { return ending.thread.get() == raw; });
-                },
-                &fReaper);
-            NORVANE_HAND_OVER(static_cast<QThread*>(raw));
+        [this, raw, id] {
+            PostToMainThread([this, id] { WorkerEnded(id); }, &fReaper);
+            NORVANE_HAND_OVER(raw);
         },
         Qt::DirectConnection);
-    if (raw->isFinished()) {
-        raw->wait();
-        NORVANE_HANDED_OVER(static_cast<QThread*>(raw));
-        std::erase_if(fEnding, [raw](const auto& ending) { return ending.thread.get() == raw; });
+    return id;
+}
+
+void TTaskQueue::WorkerEnded(quint64 id) {
+    const auto ending = std::find_if(fEnding.begin(), fEnding.end(), [id](const auto& e) { return e.id == id; });
+    if (ending == fEnding.end()) {
+        fEndedEarly.insert(id);
+        return;
     }
+    ending->thread->wait();
+    NORVANE_HANDED_OVER(static_cast<QThread*>(ending->thread.get()));
+    fEnding.erase(ending);
+}
+
+void TTaskQueue::ReapWhenEnded(const TLumo_BackupProfile& profile, std::unique_ptr<TEngineThread> thread, quint64 id) {
+    if (!thread)
+        return;
+    if (fEndedEarly.remove(id)) {
+        thread->wait();
+        NORVANE_HANDED_OVER(static_cast<QThread*>(thread.get()));
+        return;
+    }
+    fEnding.push_back(TEndingWorker{&profile, std::move(thread), id});
 }

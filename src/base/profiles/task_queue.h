@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
@@ -63,6 +64,7 @@ private:
     TLumo_BackupProfile* fBackup;
     TTaskStatus fStatus = TTaskStatus::tsQueue;
     std::unique_ptr<TEngineThread> fThread;
+    quint64 fThreadId = 0;
     bool fOnlyScan;
     std::optional<QStringList> fList;
     TDeletionConsent fDeletionConsent;
@@ -136,8 +138,13 @@ private:
     // Tells the subscribers when whether a run is under way or the number of runs changed.
     void PublishState();
 
+    // Connects to the worker's end before it starts; returns the number by
+    // which the end is told to the main thread.
+    quint64 WatchEnd(TEngineThread& thread);
+    // On the main thread: the worker with this number has ended.
+    void WorkerEnded(quint64 id);
     // Takes over the worker of a finished run until its thread has ended.
-    void ReapWhenEnded(const TLumo_BackupProfile& profile, std::unique_ptr<TEngineThread> thread);
+    void ReapWhenEnded(const TLumo_BackupProfile& profile, std::unique_ptr<TEngineThread> thread, quint64 id);
 
     TEngineServices& fServices;
     std::deque<std::unique_ptr<TBackupTask>> fTasks;
@@ -147,8 +154,13 @@ private:
     struct TEndingWorker {
         const TLumo_BackupProfile* profile;
         std::unique_ptr<TEngineThread> thread;
+        quint64 id;
     };
     std::vector<TEndingWorker> fEnding;
+    // Workers whose end reached the main thread before their run's end routine
+    // handed them over; numbers rather than addresses, which a new worker may reuse.
+    QSet<quint64> fEndedEarly;
+    quint64 fLastWorkerId = 0;
     QObject fReaper;
     bool fPublishedRunning = false;
     int fPublishedCount = 0;
