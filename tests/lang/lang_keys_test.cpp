@@ -26,7 +26,7 @@ TEST(LangKeys, HoldsAllVariablesSplitBetweenApplicationAndLibrary) {
         else
             ++application;
     }
-    EXPECT_EQ(application, 169 + 73 + 8 + 5 + 17 + 52 + 15);
+    EXPECT_EQ(application, 169 + 73 + 8 + 5 + 17 + 52 + 15 + 13);
     EXPECT_EQ(library, 212 + 1);
 }
 
