@@ -89,7 +89,7 @@ TEST(ProfileEditorRemote, AnS3FolderShowsItsFieldsAndTheSecretGoesToTheKeyring) 
         ClickButton(Child<QAbstractButton>(&window, "btnApply"));
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(f.LastNotification().contains(QStringLiteral("https"))) << f.LastNotification().toStdString();
-        EXPECT_EQ(QApplication::focusWidget(), endpoint);
+        EXPECT_EQ(window.focusWidget(), endpoint);
 
         TypeInto(endpoint, QStringLiteral("http://127.0.0.1:7480"));
         const int before = f.NotificationCount();
