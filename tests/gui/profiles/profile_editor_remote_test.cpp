@@ -105,7 +105,8 @@ TEST(ProfileEditorRemote, AnS3FolderShowsItsFieldsAndTheSecretGoesToTheKeyring) 
     EXPECT_TRUE(ini.contains("S3AccessKey=AKIAEXAMPLE\r\n")) << ini.toStdString();
     EXPECT_TRUE(ini.contains("S3SecretInKeyring=1\r\n")) << ini.toStdString();
     EXPECT_FALSE(ini.contains("S3Secret=")) << ini.toStdString();
-    TSystemKeyring keyring(kService);
+    // The context's own keyring: QtKeychain serves one thread of jobs per process.
+    TPasswordKeyring& keyring = f.context->Keyring();
     EXPECT_EQ(keyring.Read(S3SecretEntry(zip.UID()), error).value_or(QString()), secret) << error.toStdString();
     EXPECT_EQ(zip.S3().Credentials().S3Secret, secret);
 
