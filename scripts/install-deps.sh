@@ -27,6 +27,8 @@ packages+=(libacl1-dev attr acl libcap2-bin dosfstools)
 packages+=(libcurl4-openssl-dev curl radosgw ceph-mon ceph-osd ceph-common)
 # SFTP off-site copies (libssh) and the OpenSSH server their tests start on the loopback address.
 packages+=(libssh-dev openssh-server openssh-client)
+# The upload benchmark's peer for S3 (bench/remote_upload_bench.sh).
+packages+=(s3cmd)
 # --windows adds the cross compiler, zlib and GoogleTest sources for Windows
 # and Wine to run the result (scripts/test-windows.sh).
 if [ "${1:-}" = "--windows" ]; then

@@ -4,7 +4,7 @@
 
 #include "folderzip_run_support.h"
 
-#include "sshd_server.h"
+#include "sshd_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +13,8 @@
 
 namespace {
 
-class FolderZipRemoteRunTest : public FolderZipRunTest {
+class FolderZipRemoteRunTest : public TSshdTest<FolderZipRunTest> {
 protected:
-    static void SetUpTestSuite() { TSuiteSshd::Start(); }
-    static void TearDownTestSuite() { TSuiteSshd::Stop(); }
-
-    void SetUp() override {
-        server = TSuiteSshd::Get();
-        ASSERT_TRUE(server) << TSuiteSshd::Error().toStdString();
-        qunsetenv("SSH_AUTH_SOCK");
-        remote = server->FreshTestFolder();
-        server->InstallClient(QDir::homePath());
-    }
-
     // Copies the server's archive of the subfolder to Storage() and checks it
     // there with unzip, 7-Zip and zipfile against the source.
     QString CheckRemoteArchive(const QString& name) const {
@@ -35,9 +24,6 @@ protected:
             return "no archive " + name + ".zip on the server";
         return CheckArchive(name);
     }
-
-    static inline TSshdServer* server = nullptr;
-    QString remote;
 };
 
 TEST_F(FolderZipRemoteRunTest, ArchivesEachSubfolderAndAgainWhenItsArchiveVanishedFromTheServer) {

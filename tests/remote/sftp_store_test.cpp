@@ -2,10 +2,11 @@
 
 #include "archive_test_support.h"
 #include "remote/sftp_store.h"
-#include "sshd_server.h"
+#include "sshd_test.h"
 #include "test_env.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -17,18 +18,14 @@ namespace {
 
 using namespace archive_test;
 
-class SftpStoreTest : public ::testing::Test {
+class SftpStoreTest : public TSshdTest<> {
 protected:
-    static void SetUpTestSuite() { TSuiteSshd::Start(); }
-    static void TearDownTestSuite() { TSuiteSshd::Stop(); }
-
     void SetUp() override
     {
-        server = TSuiteSshd::Get();
-        ASSERT_TRUE(server) << TSuiteSshd::Error().toStdString();
-        qunsetenv("SSH_AUTH_SOCK"); // only the keys this test puts in HOME
-        folder = server->FreshTestFolder().chopped(1);
-        server->InstallClient(QDir::homePath());
+        TSshdTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        folder = remote.chopped(1);
         options.ConnectTimeoutSec = 10;
         options.StallTimeoutSec = 10;
         options.RetryDelayMs = 50;
@@ -60,7 +57,6 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
 
-    static inline TSshdServer* server = nullptr;
     TestSandbox sandbox;
     QString folder;
     TRemoteOptions options;
@@ -113,6 +109,23 @@ TEST_F(SftpStoreTest, UploadsListsDownloadsAndReplacesArchives)
     EXPECT_EQ(store->Remove(QStringLiteral("Docs_1.zip")).Status, TRemoteStatus::rsNotFound);
     EXPECT_EQ(store->Download(QStringLiteral("Docs_1.zip"), back, {}).Status, TRemoteStatus::rsNotFound);
     EXPECT_TRUE(ServerFiles().isEmpty());
+}
+
+// With a bandwidth limit an upload cannot end sooner than its bytes at that
+// rate allow, and it arrives whole.
+TEST_F(SftpStoreTest, UploadsKeepToTheBandwidthLimit)
+{
+    const QString archive = MakeArchive(QStringLiteral("paced.zip"), 1024 * 1024, 5);
+    options.BandwidthLimit = 300 * 1024;
+    auto store = Store();
+    QElapsedTimer clock;
+    clock.start();
+    const TRemoteResult sent = store->Upload(archive, QStringLiteral("paced.zip"), {});
+    const qint64 elapsedMs = clock.elapsed();
+    ASSERT_TRUE(sent.Ok()) << sent.Reason.toStdString();
+    EXPECT_EQ(Bytes(folder + QStringLiteral("/paced.zip")), Bytes(archive));
+    // A quarter below the exact time leaves room for the first burst.
+    EXPECT_GE(elapsedMs, QFileInfo(archive).size() * 1000 / options.BandwidthLimit * 3 / 4);
 }
 
 // An upload cut by the network or stopped by the user keeps the previous

@@ -4,6 +4,7 @@
 #include "test_env.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -155,6 +156,38 @@ TEST_F(S3Store, UploadsALargeArchiveInPartsThatMakeOneObject)
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ServerCopy(QStringLiteral("backups/large.zip")) == original.readAll());
     ExpectDownloadsIntact(store, QStringLiteral("large.zip"), archive);
+}
+
+// The bandwidth limit holds a single request and parts sent side by side
+// alike: the upload cannot end sooner than its bytes at that rate allow.
+TEST_F(S3Store, UploadsKeepToTheBandwidthLimit)
+{
+    struct TCase {
+        const char* what;
+        qint64 size;
+        qint64 limit; // bytes per second
+    };
+    const TCase cases[] = {
+        {"one request", 600 * 1024, 200 * 1024},
+        {"parts", 10 * kMiB + 300 * 1024, 4 * kMiB},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fOptions.S3PartSize = 5 * kMiB;
+        fOptions.BandwidthLimit = c.limit;
+        const QString archive = MakeArchive(QStringLiteral("paced.zip"), c.size);
+        TS3Store store = Store();
+        QElapsedTimer clock;
+        clock.start();
+        const TRemoteResult sent = store.Upload(archive, QStringLiteral("paced.zip"), {});
+        const qint64 elapsedMs = clock.elapsed();
+        ASSERT_TRUE(sent.Ok()) << sent.Reason.toStdString();
+        QFile original(archive);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ServerCopy(QStringLiteral("backups/paced.zip")) == original.readAll());
+        // A quarter below the exact time leaves room for the first burst.
+        EXPECT_GE(elapsedMs, original.size() * 1000 / c.limit * 3 / 4);
+    }
 }
 
 TEST_F(S3Store, ListsEveryPageAndOnlyNamesDirectlyBelowThePlace)

@@ -66,7 +66,7 @@ mon data = $state/mon/\$name
 [osd]
 osd data = $state/osd/\$name
 osd objectstore = memstore
-memstore device bytes = 2147483648
+memstore device bytes = ${NORVANE_S3_MEMSTORE_BYTES:-2147483648}
 osd journal size = 0
 [client]
 rgw frontends = beast endpoint=127.0.0.1:$rgw_port

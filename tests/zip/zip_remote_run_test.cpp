@@ -6,9 +6,13 @@
 #include "zip_run_support.h"
 
 #include "archive_test_support.h"
-#include "sshd_server.h"
+#include "sshd_test.h"
+
+#include "app/run_progress_board.h"
+#include "lang/language.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -16,17 +20,12 @@
 
 namespace {
 
-class ZipRemoteRunTest : public ZipRunTest {
+class ZipRemoteRunTest : public TSshdTest<ZipRunTest> {
 protected:
-    static void SetUpTestSuite() { TSuiteSshd::Start(); }
-    static void TearDownTestSuite() { TSuiteSshd::Stop(); }
-
     void SetUp() override {
-        server = TSuiteSshd::Get();
-        ASSERT_TRUE(server) << TSuiteSshd::Error().toStdString();
-        qunsetenv("SSH_AUTH_SOCK");
-        remote = server->FreshTestFolder();
-        server->InstallClient(QDir::homePath());
+        TSshdTest::SetUp();
+        if (HasFatalFailure())
+            return;
         sandbox.writeFile("src/report.txt", "report, first edition");
         sandbox.writeFile("src/deep/photo.raw", RandomBytes(300 * 1024, 1));
     }
@@ -51,9 +50,6 @@ protected:
     }
 
     QString StagingOf(const TLumo_Zip& zip) const { return sandbox.path() + "/data/staging/" + zip.UID(); }
-
-    static inline TSshdServer* server = nullptr;
-    QString remote;
 };
 
 TEST_F(ZipRemoteRunTest, KeepsTheNewestVersionsByCountAndTouchesNothingElse) {
@@ -133,6 +129,55 @@ TEST_F(ZipRemoteRunTest, FailuresKeepThePreviousRemoteVersion) {
         }
         EXPECT_EQ(FileBytesIn(remote), previous);
     }
+}
+
+// An upload shows its own phase and the share of its bytes sent, on the
+// row and on the terminal's line, and keeps to the limit the settings give.
+TEST_F(ZipRemoteRunTest, AnUploadShowsItsPhaseAndBytesAndKeepsToTheLimit) {
+    ctx->RemoteOptions.BandwidthLimit = 100 * 1024;
+    TLumo_Zip& zip = MakeRemoteZip(TZipVersion::zvNone, 30);
+    TRunProgressBoard board(*ctx, {zip.UID()});
+    const QString phase = LngText(Lng::lng_Global_RemoteUploading);
+    QSet<int> percents;
+    QStringList lines;
+    QElapsedTimer clock;
+    clock.start();
+    RunServing(zip, [&] {
+        if (zip.Operation() != TLumo_Operation::fsUpload)
+            return;
+        EXPECT_EQ(zip.StatusText(), phase);
+        percents.insert(zip.Progress());
+        for (const QString& line : board.Look())
+            if (line.contains(phase))
+                lines << line;
+    });
+    const qint64 elapsedMs = clock.elapsed();
+    ASSERT_EQ(zip.LastError(), TLumo_Error::feNone) << zip.LastErrorText().toStdString();
+    // A quarter below the exact time leaves room for the first burst.
+    EXPECT_GE(elapsedMs, QFileInfo(remote + "Backup.zip").size() * 1000 / (100 * 1024) * 3 / 4);
+    EXPECT_GE(percents.size(), 3u) << "the row's share did not move with the bytes";
+    ASSERT_FALSE(lines.isEmpty());
+    // "... Status: uploading ... 120 KB of 300 KB ..."
+    EXPECT_TRUE(lines.last().contains(" of ")) << lines.last().toStdString();
+    ExpectGoodArchive(remote + "Backup.zip");
+}
+
+// A link planted where the staging folder goes is refused: the files it
+// points to stay, and nothing is sent.
+TEST_F(ZipRemoteRunTest, AStagingFolderThatIsALinkIsRefusedAndWhatItPointsToStays) {
+    TLumo_Zip& zip = MakeRemoteZip(TZipVersion::zvNone, 30);
+    sandbox.writeFile("precious/keep.txt", "keep me");
+    sandbox.writeFile("precious/deep/also.txt", "and me");
+    ASSERT_TRUE(QDir().mkpath(sandbox.path() + "/data/staging"));
+    ASSERT_TRUE(QFile::link(sandbox.path() + "/precious", StagingOf(zip)));
+    Run(zip);
+    EXPECT_EQ(zip.LastError(), TLumo_Error::feFolderCreate);
+    EXPECT_TRUE(zip.LastErrorText().contains("symbolic link")) << zip.LastErrorText().toStdString();
+    EXPECT_TRUE(QFileInfo(StagingOf(zip)).isSymLink());
+    EXPECT_EQ(sandbox.readFile("precious/keep.txt"), "keep me");
+    EXPECT_EQ(sandbox.readFile("precious/deep/also.txt"), "and me");
+    EXPECT_EQ(NamesIn(sandbox.path() + "/precious/"), (QStringList{"deep", "keep.txt"}));
+    EXPECT_TRUE(NamesIn(remote).isEmpty());
 }
 
 // The network cut again and again while the archive is on its way: every

@@ -42,6 +42,7 @@ void LoadScripts(TAppContext& context, const IniDocument& ini) {
 
 void LoadSettings(TAppContext& context, const IniDocument& ini) {
     LoadMainSection(ini, context.Options, context.Saver().fPosition);
+    context.RemoteOptions = RemoteOptionsOf(context.Options);
 }
 
 QString LoadAllSettings(TAppContext& context) {

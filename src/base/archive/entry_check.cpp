@@ -17,6 +17,10 @@ namespace {
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::size_t kInputChunk = 1 << 20;
 constexpr std::size_t kOutputChunk = 1 << 20;
+// Entries up to this size (compressed and inflated) are inflated whole in memory.
+constexpr std::uint64_t kWholeLimit = 32u << 20;
+// Whole-entry buffers above this capacity are given back after their entry.
+constexpr std::size_t kKeptWholeBuffer = 4u << 20;
 
 std::string Hex32(std::uint32_t value) {
     char text[16];
@@ -86,6 +90,13 @@ EntryChecker::EntryChecker(SegmentedInput& input, std::string password, std::fun
 
 EntryChecker::~EntryChecker() = default;
 
+void EntryChecker::ReleaseWholeBuffers() {
+    // A large entry's buffers are not kept for the small ones after it.
+    for (WholeBuffer* buffer : {&fWholeIn, &fWholeOut})
+        if (buffer->capacity > kKeptWholeBuffer)
+            *buffer = WholeBuffer{};
+}
+
 std::string EntryChecker::ReadLocalHeader(std::uint64_t position, LocalEntry& local) {
     unsigned char h[kLocalHeaderFixedSize];
     std::string error;
@@ -107,7 +118,8 @@ std::string EntryChecker::ReadLocalHeader(std::uint64_t position, LocalEntry& lo
 }
 
 std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
-                                   std::optional<std::uint64_t> compressedSize, EntryData& data) {
+                                   std::optional<std::uint64_t> compressedSize, EntryData& data,
+                                   std::optional<std::uint64_t> uncompressedSize) {
     data = EntryData{};
     const bool known = compressedSize.has_value();
     std::uint64_t remaining = known ? *compressedSize : std::numeric_limits<std::uint64_t>::max();
@@ -145,18 +157,19 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
         data.compressedSize = sizeof header;
     }
 
-    // Takes the next piece of data into fIn; 0 at the end of what there is.
-    const auto feed = [&](std::size_t& got) -> std::string {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(fIn.size(), remaining));
-        got = want == 0 ? 0 : fInput.ReadAt(position, fIn.data(), want, error);
+    // Takes the next piece of data (up to room bytes) into buffer, decrypted;
+    // 0 at the end of what there is.
+    const auto feedInto = [&](unsigned char* buffer, std::size_t room, std::size_t& got) -> std::string {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room, remaining));
+        got = want == 0 ? 0 : fInput.ReadAt(position, buffer, want, error);
         if (!error.empty())
             return error;
         if (known && got < want)
             return "the archive ends inside its data";
         if (cipher)
-            cipher->Decrypt(fIn.data(), got);
+            cipher->Decrypt(buffer, got);
         if (aes) {
-            aes->Decrypt(fIn.data(), got);
+            aes->Decrypt(buffer, got);
             if (!aes->Error().empty())
                 return aes->Error();
         }
@@ -165,6 +178,7 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
             remaining -= got;
         return {};
     };
+    const auto feed = [&](std::size_t& got) { return feedInto(fIn.data(), fIn.size(), got); };
 
     // An AES entry's data is whole once its authentication code matches.
     const auto checkCode = [&]() -> std::string {
@@ -204,6 +218,40 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
     if (!fInflater->Ok())
         return "the inflate stream could not be set up";
 
+    // An entry of known sizes small enough to hold is read whole and inflated
+    // in one call; what that call refuses (damaged data, or more than stated)
+    // is inflated again from the same bytes by zlib below, which tells how.
+    bool whole = false;
+    std::size_t wholeSize = 0; // the compressed bytes read whole
+    if (known && uncompressedSize && *uncompressedSize <= kWholeLimit && remaining <= kWholeLimit &&
+        fWholeInflate.Available()) {
+        if (fStopped())
+            return kStopped;
+        const std::size_t compressed = static_cast<std::size_t>(remaining);
+        unsigned char* in = fWholeIn.Room(compressed);
+        std::size_t got = 0;
+        if (std::string problem = feedInto(in, compressed, got); !problem.empty())
+            return problem;
+        whole = true;
+        wholeSize = got;
+        const std::size_t stated = static_cast<std::size_t>(*uncompressedSize);
+        unsigned char* out = fWholeOut.Room(stated);
+        std::size_t used = 0, produced = 0;
+        if (fWholeInflate.Inflate(in, got, out, stated, used, produced) ==
+            WholeInflate::Result::Done) {
+            if (fSink && produced > 0)
+                if (std::string problem = fSink(out, produced); !problem.empty())
+                    return problem;
+            data.crc = UpdateCrc32(data.crc, out, produced);
+            data.uncompressedSize += produced;
+            data.compressedSize += used;
+            ReleaseWholeBuffers();
+            if (used != got)
+                return "its compressed data goes on after its deflate stream has ended";
+            return checkCode();
+        }
+    }
+
     z_stream& z = fInflater->Stream();
     fInflater->Reset();
     std::uint64_t fed = 0;
@@ -212,13 +260,19 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
             return kStopped;
         if (z.avail_in == 0) {
             std::size_t got = 0;
-            if (std::string problem = feed(got); !problem.empty())
-                return problem;
+            if (whole) {
+                // The bytes read whole are the entry's only input.
+                got = fed == 0 ? wholeSize : 0;
+                z.next_in = fWholeIn.bytes.get();
+            } else {
+                if (std::string problem = feed(got); !problem.empty())
+                    return problem;
+                z.next_in = fIn.data();
+            }
             if (got == 0)
                 return known ? "its compressed data ends before its deflate stream does"
                              : "the archive ends inside its data";
             fed += got;
-            z.next_in = fIn.data();
             z.avail_in = static_cast<uInt>(got);
         }
         z.next_out = fOut.data();
@@ -238,6 +292,8 @@ std::string EntryChecker::ReadData(std::uint64_t start, const LocalEntry& local,
             return std::string("its compressed data is damaged (") + (z.msg ? z.msg : "inflate failed") + ")";
     }
     data.compressedSize += fed - z.avail_in;
+    if (whole)
+        ReleaseWholeBuffers();
     if (known && (z.avail_in != 0 || remaining != 0))
         return "its compressed data goes on after its deflate stream has ended";
     return checkCode();
@@ -306,7 +362,8 @@ std::string EntryChecker::Check(const CentralEntry& entry) {
         return "its local header states another CRC-32 or size than the central directory";
 
     EntryData data;
-    if (std::string problem = ReadData(local.dataStart, local, entry.compressedSize, data); !problem.empty())
+    if (std::string problem = ReadData(local.dataStart, local, entry.compressedSize, data, entry.uncompressedSize);
+        !problem.empty())
         return problem;
     if (data.crc != entry.crc && !StatesNoCrc(local))
         return "its data gives the CRC-32 " + Hex32(data.crc) + " where " + Hex32(entry.crc) + " is stated";

@@ -4,8 +4,10 @@
 // decrypted, inflated and measured (CRC-32 and both sizes).
 
 #include "archive/segmented_input.h"
+#include "archive/whole_inflate.h"
 #include "archive/winzip_aes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -80,9 +82,10 @@ public:
     std::string ReadLocalHeader(std::uint64_t position, LocalEntry& local);
     // Reads data at start as the entry's flags and method say. With the
     // compressed size unknown (no central directory to tell it), a deflate
-    // stream is read to its own end; stored data cannot be measured so.
+    // stream is read to its own end; stored data cannot be measured so. With
+    // both sizes known and small, the data is read and inflated whole.
     std::string ReadData(std::uint64_t start, const LocalEntry& local, std::optional<std::uint64_t> compressedSize,
-                         EntryData& data);
+                         EntryData& data, std::optional<std::uint64_t> uncompressedSize = std::nullopt);
     // The data descriptor at position (signature optional), its sizes 8 bytes each when zip64.
     std::string ReadDescriptor(std::uint64_t position, bool zip64, EntryData& stated, std::uint64_t& end);
 
@@ -110,7 +113,24 @@ private:
     std::vector<unsigned char> fIn;
     std::vector<unsigned char> fOut;
     std::unique_ptr<Inflater> fInflater;
+    // A buffer that grows without clearing what it gets: it is always written before it is read.
+    struct WholeBuffer {
+        std::unique_ptr<unsigned char[]> bytes;
+        std::size_t capacity = 0;
+        unsigned char* Room(std::size_t size) {
+            if (size > capacity || !bytes) {
+                bytes = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(size, 1));
+                capacity = std::max<std::size_t>(size, 1);
+            }
+            return bytes.get();
+        }
+    };
+    WholeInflate fWholeInflate;
+    WholeBuffer fWholeIn;
+    WholeBuffer fWholeOut;
     Sink fSink;
+
+    void ReleaseWholeBuffers();
 };
 
 std::uint16_t Get16(const unsigned char* p);

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #ifdef NORVANE_HAVE_OPENSSL
+// SHA1_Transform: one compression of a block, the step PBKDF2 repeats.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 #endif
 
 namespace archive {
@@ -30,6 +33,97 @@ std::string OpenSslError(const char* what) {
         ERR_error_string_n(code, text, sizeof text);
     ERR_clear_error();
     return code != 0 ? std::string(what) + ": " + text : std::string(what);
+}
+#endif
+
+#ifdef NORVANE_HAVE_OPENSSL
+constexpr std::size_t kShaBlock = 64;
+constexpr std::size_t kShaSize = 20;
+
+void PutBig32(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+void PutState(unsigned char* p, const SHA_CTX& c) {
+    const std::uint32_t h[5] = {c.h0, c.h1, c.h2, c.h3, c.h4};
+    for (std::size_t i = 0; i < 5; ++i)
+        PutBig32(p + 4 * i, h[i]);
+}
+
+// PBKDF2-HMAC-SHA1 (RFC 8018) with the key's inner and outer pads hashed
+// once, so that each of an iteration's two hashes is one compression of a
+// block prepared ahead: half the cost of the general HMAC per iteration,
+// which is most of an encrypted archive's time on small files. The output's
+// blocks are independent chains, run in lock-step so that the processor
+// overlaps their compressions.
+constexpr std::size_t kMaxPbkdf2Blocks = 4; // 2 x 32 key bytes and the verifier
+bool Pbkdf2HmacSha1(const std::string& password, const unsigned char* salt, std::size_t saltSize, int iterations,
+                    unsigned char* out, std::size_t outSize) {
+    const std::size_t blocks = (outSize + kShaSize - 1) / kShaSize;
+    if (blocks > kMaxPbkdf2Blocks)
+        return false;
+    unsigned char key[kShaBlock] = {};
+    if (password.size() > kShaBlock)
+        SHA1(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+    else
+        std::memcpy(key, password.data(), password.size());
+    unsigned char pad[kShaBlock];
+    SHA_CTX inner, outer;
+    for (std::size_t i = 0; i < kShaBlock; ++i)
+        pad[i] = key[i] ^ 0x36;
+    if (SHA1_Init(&inner) != 1 || SHA1_Update(&inner, pad, kShaBlock) != 1)
+        return false;
+    for (std::size_t i = 0; i < kShaBlock; ++i)
+        pad[i] = key[i] ^ 0x5c;
+    if (SHA1_Init(&outer) != 1 || SHA1_Update(&outer, pad, kShaBlock) != 1)
+        return false;
+    unsigned char u[kMaxPbkdf2Blocks][kShaSize], t[kMaxPbkdf2Blocks][kShaSize];
+    // Each chain's 20-byte message after a pad block, padded as SHA-1 pads it: 84 bytes in all.
+    unsigned char message[kMaxPbkdf2Blocks][kShaBlock] = {};
+    for (std::size_t b = 0; b < blocks; ++b) {
+        unsigned char count[4];
+        PutBig32(count, static_cast<std::uint32_t>(b + 1));
+        SHA_CTX c = inner;
+        if (SHA1_Update(&c, salt, saltSize) != 1 || SHA1_Update(&c, count, 4) != 1 || SHA1_Final(u[b], &c) != 1)
+            return false;
+        c = outer;
+        if (SHA1_Update(&c, u[b], kShaSize) != 1 || SHA1_Final(u[b], &c) != 1)
+            return false;
+        std::memcpy(t[b], u[b], kShaSize);
+        message[b][kShaSize] = 0x80;
+        message[b][kShaBlock - 2] = static_cast<unsigned char>(((kShaBlock + kShaSize) * 8) >> 8);
+        message[b][kShaBlock - 1] = static_cast<unsigned char>((kShaBlock + kShaSize) * 8);
+    }
+    SHA_CTX c[kMaxPbkdf2Blocks];
+    for (int i = 1; i < iterations; ++i) {
+        for (std::size_t b = 0; b < blocks; ++b) {
+            std::memcpy(message[b], u[b], kShaSize);
+            c[b] = inner;
+            SHA1_Transform(&c[b], message[b]);
+        }
+        for (std::size_t b = 0; b < blocks; ++b) {
+            PutState(message[b], c[b]);
+            c[b] = outer;
+            SHA1_Transform(&c[b], message[b]);
+        }
+        for (std::size_t b = 0; b < blocks; ++b) {
+            PutState(u[b], c[b]);
+            for (std::size_t k = 0; k < kShaSize; ++k)
+                t[b][k] ^= u[b][k];
+        }
+    }
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t n = std::min(outSize, kShaSize);
+        std::memcpy(out, t[b], n);
+        out += n;
+        outSize -= n;
+    }
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+    return true;
 }
 #endif
 
@@ -91,9 +185,7 @@ WinZipAesKeys DeriveWinZipAesKeys(const std::string& password, const unsigned ch
     }
     unsigned char derived[2 * 32 + kWinZipAesVerifierSize];
     const std::size_t length = 2 * keySize + kWinZipAesVerifierSize;
-    if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt,
-                               static_cast<int>(WinZipAesSaltSize(strength)), kIterations, static_cast<int>(length),
-                               derived) != 1) {
+    if (!Pbkdf2HmacSha1(password, salt, WinZipAesSaltSize(strength), kIterations, derived, length)) {
         keys.error = OpenSslError("the encryption keys could not be derived");
         return keys;
     }

@@ -177,6 +177,12 @@ public:
                 fTotalBytes += item.facts.size;
                 ++fTotalFiles;
             }
+        if (fWriter.OnFilesSelected) {
+            bool cancel = false;
+            fWriter.OnFilesSelected(fWriter, items.size(), fTotalBytes, cancel);
+            fCancelled = fCancelled || cancel;
+            CheckStop();
+        }
         for (const SelectedItem& item : items) {
             if (!item.leftOutCause.empty()) {
                 LeaveOut(item, TZWLeftOutReason::lrLoop, item.leftOutCause);

@@ -83,6 +83,7 @@ public:
 
     virtual bool IsOpen() const = 0;
 
+    TZWSelectionEvent OnFilesSelected;
     TZWFileProgressEvent OnFileProgress;
     TZWProgressEvent OnOverallProgress;
     // The job's counts as of the progress event being raised.

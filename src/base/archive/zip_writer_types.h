@@ -98,6 +98,12 @@ struct TZWProgressCounts {
 using TZWProgressEvent = std::function<void(TZipWriterBase& sender, double progress, TZWProcessOperation operation,
                                             TZWProgressPhase phase, bool& cancel)>;
 
+// Raised once AddFiles has chosen what to archive, before anything of it is
+// read: the entries chosen (files, folders and links) and the bytes of the
+// chosen files. Setting cancel stops the work with nothing of them written.
+using TZWSelectionEvent =
+    std::function<void(TZipWriterBase& sender, std::uint64_t entries, std::uint64_t bytes, bool& cancel)>;
+
 // Raised when a selected file cannot be opened or read; action starts as
 // fxaIgnore.
 using TZWProcessFileFailureEvent =

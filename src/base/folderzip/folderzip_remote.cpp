@@ -6,6 +6,7 @@
 #include "folderzip/folderzip_thread.h"
 #include "profiles/engine_services.h"
 #include "util/drives.h"
+#include "util/main_thread.h"
 #include "util/path_delim.h"
 #include "util/path_rule.h"
 #include "zip/zip_remote.h"
@@ -32,7 +33,7 @@ bool TFolderZipThread::OpenRemoteStorage(TRunOutcome& outcome)
         return false;
     }
     fRemote = std::make_unique<TRemoteArchivePlace>(fSettings.StorageFolder, fSettings.StagingRoot, fSettings.UID,
-                                                    fSettings.S3, fFolderZipThread.fAbortZip);
+                                                    fSettings.S3, fSettings.RemoteOptions, fFolderZipThread.fAbortZip);
     // The place holds this profile's archives alone (it may be cleaned), so
     // every part a killed upload left there is its own.
     if (fSettings.StagingRoot.isEmpty() || !fRemote->Prepare(QString(), outcome.Error, outcome.Details)) {
@@ -57,6 +58,15 @@ void TFolderZipThread::MarkMissingRemoteArchives()
 
 bool TFolderZipThread::UploadArchive(TRunOutcome& outcome, const QString& staged, const QString& name)
 {
+    RunOnMainThread([this] {
+        TLumo_FolderZip& fz = fFolderZipThread;
+        if (fz.fCurrentElement) {
+            fz.fCurrentElement->pOperation = TLumo_Operation::fsUpload;
+            fz.fCurrentElement->pProgress = 0;
+            fz.UpdateRows({fz.fCurrentElement});
+        }
+    });
+    ShowOperation(TLumo_Operation::fsUpload);
     fProgressPacer.Reset();
     QStringList details;
     TLumo_Error error = TLumo_Error::feNone;

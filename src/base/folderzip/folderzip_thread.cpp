@@ -103,6 +103,7 @@ TFolderZipThread::TFolderZipThread(TLumo_FolderZip& folderZip, bool onlyScan, st
     if (folderZip.Profile()) {
         fSettings.WrittenArchiveHook = folderZip.Profile()->Context().WrittenArchiveHook;
         fSettings.StagingRoot = RemoteStagingRoot(folderZip.Profile()->Context().Saver());
+        fSettings.RemoteOptions = folderZip.Profile()->Context().RemoteOptions;
     }
 }
 
@@ -411,6 +412,10 @@ bool TFolderZipThread::WriteTemporary(TRunOutcome& outcome, const TArchiveJob& j
     fProgressPacer.Reset();
     // What the archives before this one did stays counted.
     Meter().EndPart();
+    // Off-site the staging copy must fit: checked once the writer has chosen
+    // its files, before it writes any of them.
+    TLumo_Error roomError = TLumo_Error::feNone;
+    QStringList roomDetails;
     try {
         TZipWriter writer;
         TArchiveWriterSetup setup;
@@ -438,6 +443,10 @@ bool TFolderZipThread::WriteTemporary(TRunOutcome& outcome, const TArchiveJob& j
             Meter().SetPart({static_cast<qint64>(counts.filesDone), -1, static_cast<qint64>(counts.bytesDone), -1});
             OnProgress(progress, cancel);
         };
+        if (fRemote)
+            writer.OnFilesSelected = [&](TZipWriterBase&, std::uint64_t entries, std::uint64_t bytes, bool& cancel) {
+                cancel = !fRemote->RoomForStaging(StagingSizeBound(entries, bytes), roomError, roomDetails);
+            };
         if (split)
             DeleteSplitVolumes(QFileInfo(tempFile).completeBaseName(), storage);
         writer.OpenArchive(TZWOpenMode::omCreate);
@@ -447,7 +456,9 @@ bool TFolderZipThread::WriteTemporary(TRunOutcome& outcome, const TArchiveJob& j
         fLeftOut.AddWritersOwn(writer);
         written = WrittenArchiveOf(writer);
     } catch (const std::exception& error) {
-        if (!Aborted())
+        if (roomError != TLumo_Error::feNone)
+            outcome.Fail(roomError, Quoted(job.Name) + QStringLiteral(": ") + roomDetails.join(QStringLiteral("; ")));
+        else if (!Aborted())
             outcome.Fail(TLumo_Error::feArchiving, Quoted(job.Name) + QStringLiteral(": ") +
                                                        QString::fromUtf8(error.what()));
         return false;

@@ -4,6 +4,7 @@
 #include "folderzip/folderzip_scan.h"
 #include "folderzip/folderzip_settings.h"
 #include "profiles/enums.h"
+#include "remote/remote_store.h"
 #include "util/worker_pacing.h"
 #include "util/mega_scan.h"
 #include "zip/zip_placement.h"
@@ -66,6 +67,7 @@ private:
         QString UID;
         QString StagingRoot;
         TS3Access S3;
+        TRemoteOptions RemoteOptions;
     };
     // One subfolder the run archives. Element is touched on the main thread only.
     struct TArchiveJob {

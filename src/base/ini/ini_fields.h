@@ -117,6 +117,13 @@ public:
         }
     }
 
+    // Every number of the record put in range, else at its default.
+    void KeepInRange(Record& record) const {
+        for (const TField& field : fFields)
+            if (const auto* i = std::get_if<TInt>(&field.Value))
+                record.*i->Member = ClampOrDefault(record.*i->Member, i->Min, i->Max, Defaults().*i->Member);
+    }
+
     // The number of member in range, else its default: what the object keeps.
     int Clamped(int Record::*member, int value) const {
         for (const TField& field : fFields)

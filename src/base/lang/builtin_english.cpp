@@ -255,7 +255,7 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_Global_RemoteLocal, "A local file could not be used: %s"},
     {Lng::lng_Global_RemoteStagingSpace, "Not enough free space for the staging copy in %s: %s needed, %s free"},
     {Lng::lng_Global_RemoteSubfolderName, "An off-site archive name cannot hold subfolders: %s"},
-    {Lng::lng_Global_RemoteUploading, "Uploading %s"},
+    {Lng::lng_Global_RemoteUploading, "Status: uploading"},
     {Lng::lng_Global_InvalidRemotePlace, "An off-site place must read s3://BUCKET/PREFIX/ or sftp://USER@HOST:PORT/FOLDER/ (the port may be left out)."},
     {Lng::lng_Scheduler_rbOnConnect, "When the drive is connected"},
     {Lng::lng_Scheduler_lblLeastInterval, "Least interval, min.:"},

@@ -253,7 +253,7 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_Global_RemoteLocal, "Не удалось использовать локальный файл: %s"},
     {Lng::lng_Global_RemoteStagingSpace, "Недостаточно места для промежуточной копии в %s: нужно %s, свободно %s"},
     {Lng::lng_Global_RemoteSubfolderName, "Имя архива во внешнем хранилище не может содержать подпапки: %s"},
-    {Lng::lng_Global_RemoteUploading, "Отправка %s"},
+    {Lng::lng_Global_RemoteUploading, "Статус: отправка на сервер"},
     {Lng::lng_Global_InvalidRemotePlace, "Адрес внешнего хранилища должен иметь вид s3://КОРЗИНА/ПРЕФИКС/ или sftp://ПОЛЬЗОВАТЕЛЬ@СЕРВЕР:ПОРТ/ПАПКА/ (порт можно не указывать)."},
     {Lng::lng_Scheduler_rbOnConnect, "При подключении диска"},
     {Lng::lng_Scheduler_lblLeastInterval, "Не чаще раза в, мин.:"},

@@ -2,6 +2,7 @@
 
 #include "history/run_record.h"
 #include "profiles/profile_uid.h"
+#include "remote/remote_store.h"
 
 #include <QString>
 
@@ -39,6 +40,10 @@ public:
     // temporary archive before it is read back and put in place, to damage
     // them as a failing disk would. Set before runs are queued; empty in the programs.
     std::function<void(const std::vector<std::string>& files)> WrittenArchiveHook;
+
+    // Timeouts, retries and the bandwidth limit of off-site transfers, from
+    // the settings file; each run takes them when it is made. Main thread.
+    TRemoteOptions RemoteOptions;
 
     // Whether the computer runs on battery now, for the runs that are
     // skipped then; empty where nobody can tell (never on battery). Main thread.

@@ -8,7 +8,8 @@ enum class TBackupClass { bcSync, bcZip, bcFolderZip, bcNone };
 enum class TTaskStatus { tsNone, tsQueue, tsRun };
 
 // What a task object is doing now.
-enum class TLumo_Operation { fsNone, fsQueue, fsZip, fsDelete, fsScriptBefore, fsScriptAfter, fsAnalys, fsCopy };
+// fsUpload: a finished archive on its way to an off-site place.
+enum class TLumo_Operation { fsNone, fsQueue, fsZip, fsDelete, fsScriptBefore, fsScriptAfter, fsAnalys, fsCopy, fsUpload };
 
 // State of one analysed item in a result list.
 enum class TLumo_FileStatus { flsNone, flsModified, flsToDelete, flsNew, flsOk, flsActive };

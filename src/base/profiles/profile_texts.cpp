@@ -12,6 +12,7 @@ QString OperationText(TLumo_Operation operation) {
     case TLumo_Operation::fsScriptAfter: return LngText(Lng::lng_MF_txtStatusScriptAfter);
     case TLumo_Operation::fsAnalys: return LngText(Lng::lng_Global_StatusAnalysis);
     case TLumo_Operation::fsCopy: return LngText(Lng::lng_Global_StatusCopy);
+    case TLumo_Operation::fsUpload: return LngText(Lng::lng_Global_RemoteUploading);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "restore/restore_run.h"
 
 #include "archive/entry_check.h"
+#include "archive/entry_prefetch.h"
 #include "archive/segmented_input.h"
 #include "archive/zip_directory.h"
 #include "os/file_ops.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -77,6 +79,8 @@ public:
             }
         if (!fRequest.DryRun && !PrepareRoots(chosen))
             return fReport;
+        if (version.Kind == TVersionKind::Archive && !fRequest.DryRun)
+            StartPrefetch(chosen);
         NoteNewFolders(chosen);
         for (const TVersionEntry* entry : chosen) {
             if (Stopped()) {
@@ -106,6 +110,20 @@ private:
         fChecker = std::make_unique<archive::EntryChecker>(*fInput, fRequest.Version.Password,
                                                            [this] { return Stopped(); });
         return true;
+    }
+
+    // The files to restore are inflated ahead on a second thread, in the
+    // order they are written.
+    void StartPrefetch(const std::vector<const TVersionEntry*>& chosen) {
+        std::vector<archive::CentralEntry> entries;
+        for (const TVersionEntry* entry : chosen)
+            if (entry->Kind == TVersionEntry::Type::File && entry->ArchiveIndex < fCentral.size()) {
+                fPrefetchPosition[entry] = entries.size();
+                entries.push_back(fCentral[entry->ArchiveIndex]);
+            }
+        if (!entries.empty())
+            fPrefetch = std::make_unique<archive::EntryPrefetch>(fRequest.Version.Files, fRequest.Version.Password,
+                                                                 std::move(entries), fRequest.Stop);
     }
 
     // The entries the request names, in the version's order; a name that is
@@ -204,11 +222,11 @@ private:
         if (entry.Kind == TVersionEntry::Type::Folder)
             return RestoreFolder(entry, target);
 
-        os::HeldFolder parent;
-        if (!fRequest.DryRun && !os::MakeFoldersBelow(target.root, target.Parent(), &parent))
+        if (!fRequest.DryRun && !HoldParent(target))
             return Fail(entry, "its folder " + target.root + target.Parent() +
                                    " cannot be made or entered (a link or a file stands on the way: " +
-                                   parent.errorText() + ")");
+                                   fHeld.errorText() + ")");
+        const os::HeldFolder& parent = fHeld;
         const os::PathStatus existing = fRequest.DryRun ? os::StatusOf(target.Path())
                                                         : os::StatusIn(parent, target.names.back());
         if (existing.kind == os::PathKind::Error)
@@ -230,6 +248,24 @@ private:
             Count(entry);
     }
 
+    // The folder an entry goes into, held open: the entries of one folder
+    // follow each other, so it is made and walked to once for all of them.
+    bool HoldParent(const Target& target) {
+        std::string key = target.root;
+        key += '\0';
+        key += target.Parent();
+        if (fHeld.ok() && key == fHeldKey)
+            return true;
+        fHeldKey.clear();
+        if (!os::MakeFoldersBelow(target.root, target.Parent(), &fHeld))
+            return false;
+        fHeldKey = std::move(key);
+        return true;
+    }
+    // After the tree changed other than by a new file (an item moved to the
+    // Trash, a folder or link made) the held folder is walked to again.
+    void ForgetHeldParent() { fHeldKey.clear(); }
+
     void Count(const TVersionEntry& entry) {
         ++fProgress.FilesDone;
         fProgress.BytesDone += entry.Size;
@@ -243,10 +279,13 @@ private:
             return Fail(entry, "something other than a folder stands at " + target.Path());
         if (fRequest.DryRun)
             return Add(TRestoreAction::Created, Shown(target.Path() + "/"));
-        if (const os::Status made = os::MakeFoldersBelow(target.root, Joined(target.names, target.names.size()));
-            !made)
+        // The new folder is held: the files inside it usually come next.
+        ForgetHeldParent();
+        const std::string below = Joined(target.names, target.names.size());
+        if (const os::Status made = os::MakeFoldersBelow(target.root, below, &fHeld); !made)
             return Fail(entry, "the folder cannot be made (a link or a file stands on the way: " +
                                    made.error().Describe() + ")");
+        fHeldKey = target.root + '\0' + below;
         Add(TRestoreAction::Created, Shown(target.Path() + "/"));
     }
 
@@ -302,6 +341,7 @@ private:
     // The item in the way goes to the Trash; false (and reported) when it cannot.
     bool TrashExisting(const TVersionEntry& entry, const Target& target) {
         std::string inTrash, error;
+        ForgetHeldParent();
         if (os::MoveToTrash(target.Path(), inTrash, error))
             return true;
         Fail(entry, "the item at " + target.Path() + " cannot be moved to the Trash, so it was kept: " + error);
@@ -354,8 +394,21 @@ private:
 
     // The entry's data, decrypted, inflated and checked by the archive reader, into file.
     std::string ReadEntryInto(const TVersionEntry& entry, os::NewFileIn& file) {
-        std::uint64_t written = 0;
         const auto stated = static_cast<std::uint64_t>(entry.Size);
+        if (const auto at = fPrefetchPosition.find(&entry); fPrefetch && at != fPrefetchPosition.end()) {
+            const archive::EntryPrefetch::Entry ready = fPrefetch->Take(at->second);
+            if (ready.prefetched) {
+                // Nothing is written of an entry that failed its check.
+                if (!ready.problem.empty())
+                    return ready.problem;
+                if (ready.data.size() > stated)
+                    return "it holds more data than its stated " + std::to_string(stated) + " bytes";
+                if (!ready.data.empty() && !file.Write(ready.data.data(), ready.data.size()))
+                    return "it cannot be written: " + file.errorText();
+                return {};
+            }
+        }
+        std::uint64_t written = 0;
         fChecker->SetSink([&](const unsigned char* data, std::size_t size) -> std::string {
             written += size;
             if (written > stated)
@@ -429,6 +482,7 @@ private:
         if (decision.replace && !TrashExisting(entry, target))
             return false;
         bool exists = false;
+        ForgetHeldParent();
         if (!os::MakeSymLinkIn(parent, decision.leaf, linkTarget, exists, problem)) {
             Fail(entry, exists ? "an item appeared at its place while it was restored; it was kept"
                                : "the link cannot be made: " + problem);
@@ -464,7 +518,11 @@ private:
     std::vector<archive::CentralEntry> fCentral;
     std::unique_ptr<archive::SegmentedInput> fInput;
     std::unique_ptr<archive::EntryChecker> fChecker;
+    std::unique_ptr<archive::EntryPrefetch> fPrefetch;
+    std::unordered_map<const TVersionEntry*, std::size_t> fPrefetchPosition;
     std::set<std::string> fSeen;
+    os::HeldFolder fHeld;
+    std::string fHeldKey; // the restore folder and the folder below it that fHeld is
     // By path, so the deepest come last in order and first when walked backwards.
     std::map<std::string, const TVersionEntry*> fNewFolders;
     std::optional<TExistingRule> fForAll;

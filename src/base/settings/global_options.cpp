@@ -28,6 +28,11 @@ const TMainFields& MainFields() {
         {QStringLiteral("LowPriorityWhenHiden"), F::TBool{&O::LowPriorityWhenHiden, nullptr}},
         {QStringLiteral("UpdateAvailable"), F::TBool{&O::UpdateAvailable, nullptr}},
         {QStringLiteral("UpdateCheckURL"), F::TText{&O::UpdateCheckURL, nullptr, true}},
+        {QStringLiteral("RemoteConnectTimeout"), F::TInt{&O::RemoteConnectTimeout, nullptr, 1, 600, TAtDefault::Omitted}},
+        {QStringLiteral("RemoteStallTimeout"), F::TInt{&O::RemoteStallTimeout, nullptr, 5, 3600, TAtDefault::Omitted}},
+        {QStringLiteral("RemoteRetries"), F::TInt{&O::RemoteRetries, nullptr, 0, 10, TAtDefault::Omitted}},
+        {QStringLiteral("RemoteBandwidthLimit"),
+         F::TInt{&O::RemoteBandwidthLimit, nullptr, 0, 1024 * 1024, TAtDefault::Omitted}},
     };
     return fields;
 }
@@ -46,10 +51,20 @@ void LoadMainSection(const IniDocument& ini, TGlobalOptions& options, QStringLis
     } catch (const std::bad_alloc&) {
         // A value too large for memory is as unreadable as a malformed one.
     }
+    MainFields().KeepInRange(options);
 }
 
 void WriteMainOptions(IniDocument& ini, const TGlobalOptions& options) {
     MainFields().Write(ini, kMainSection, options);
+}
+
+TRemoteOptions RemoteOptionsOf(const TGlobalOptions& options) {
+    TRemoteOptions remote;
+    remote.ConnectTimeoutSec = options.RemoteConnectTimeout;
+    remote.StallTimeoutSec = options.RemoteStallTimeout;
+    remote.Retries = options.RemoteRetries;
+    remote.BandwidthLimit = static_cast<qint64>(options.RemoteBandwidthLimit) * 1024;
+    return remote;
 }
 
 void WritePositions(IniDocument& ini, const QStringList& uids) {

@@ -1,12 +1,14 @@
 #include "zip/zip_remote.h"
 
 #include "lang/language.h"
+#include "os/file_ops.h"
 #include "remote/remote_text.h"
 #include "settings/save_settings.h"
+#include "util/native_path.h"
+#include "util/os_error_text.h"
 #include "util/text_format.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -41,16 +43,30 @@ QString TemplateLiteralPrefix(const QString& nameTemplate)
 }
 
 TRemoteArchivePlace::TRemoteArchivePlace(const QString& folderText, const QString& stagingRoot, const QString& uid,
-                                         const TS3Access& s3, const std::atomic<bool>& stop)
-    : fFolderText(folderText.trimmed()), fS3(s3), fStop(stop)
+                                         const TS3Access& s3, const TRemoteOptions& options,
+                                         const std::atomic<bool>& stop)
+    : fFolderText(folderText.trimmed()), fS3(s3), fOptions(options), fStop(stop)
 {
     fStaging = QDir::cleanPath(stagingRoot + u'/' + uid) + u'/';
 }
 
 TRemoteArchivePlace::~TRemoteArchivePlace()
 {
-    if (!fStaging.isEmpty() && QFileInfo(fStaging).isDir() && !QFileInfo(fStaging.chopped(1)).isSymLink())
-        QDir(fStaging).removeRecursively();
+    ClearStaging();
+}
+
+QString TRemoteArchivePlace::ClearStaging() const
+{
+    // A link planted as the staging folder or its root is refused whole:
+    // nothing it points to is emptied or written into.
+    const QString folder = fStaging.chopped(1);
+    for (const QString& path : {QFileInfo(folder).path(), folder})
+        if (QFileInfo(path).isSymLink())
+            return QDir::toNativeSeparators(path) + QStringLiteral(": a symbolic link, not a folder");
+    if (!QFileInfo::exists(folder))
+        return {};
+    const os::Status removed = os::RemoveTree(PathToNative(folder));
+    return removed.ok() ? QString() : OsErrorText(removed.error());
 }
 
 bool TRemoteArchivePlace::Failed(const TRemoteResult& result, TLumo_Error& error, QStringList& details) const
@@ -78,7 +94,7 @@ bool TRemoteArchivePlace::Prepare(const std::optional<QString>& leftoverPrefix, 
         return false;
     }
     // SFTP uses the user's SSH keys and takes nothing of these.
-    fStore = MakeRemoteStore(fPlace, fS3.Credentials(), TRemoteOptions{}, fStop);
+    fStore = MakeRemoteStore(fPlace, fS3.Credentials(), fOptions, fStop);
     TRemoteResult result = fStore->Open();
     if (result.Ok() && leftoverPrefix)
         result = fStore->RemoveLeftovers(*leftoverPrefix);
@@ -89,7 +105,11 @@ bool TRemoteArchivePlace::Prepare(const std::optional<QString>& leftoverPrefix, 
     for (const TRemoteObject& object : std::as_const(fListing))
         fNames.insert(object.Name);
     // A staging folder left by a killed run holds nothing worth keeping.
-    QDir(fStaging).removeRecursively();
+    if (const QString fault = ClearStaging(); !fault.isEmpty()) {
+        error = TLumo_Error::feFolderCreate;
+        details << fault;
+        return false;
+    }
     if (!QDir().mkpath(fStaging)) {
         error = TLumo_Error::feFolderCreate;
         details << fStaging;
@@ -180,22 +200,8 @@ TRemoteRotation RotateRemoteVersions(const QStringList& recordedFiles, const QSt
     return rotation;
 }
 
-qint64 SourcesSizeBound(const QStringList& masks, const std::atomic<bool>& stop)
+qint64 StagingSizeBound(std::uint64_t entries, std::uint64_t bytes)
 {
-    qint64 total = kArchiveOverhead;
-    for (const QString& mask : masks) {
-        if (stop.load())
-            break;
-        if (mask.endsWith(QStringLiteral("*.*"))) {
-            QDirIterator it(mask.chopped(3), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext() && !stop.load()) {
-                it.next();
-                total += it.fileInfo().size() + kEntryOverhead;
-            }
-        } else {
-            total += QFileInfo(mask).size() + kEntryOverhead;
-        }
-    }
-    return total;
+    const auto bound = static_cast<double>(bytes) + static_cast<double>(entries) * kEntryOverhead + kArchiveOverhead;
+    return bound >= static_cast<double>(INT64_MAX) ? INT64_MAX : static_cast<qint64>(bound);
 }

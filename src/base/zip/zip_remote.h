@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -32,7 +33,7 @@ public:
     // stagingRoot: the folder below which each profile gets its staging folder;
     // s3: the profile's credentials for an s3:// place.
     TRemoteArchivePlace(const QString& folderText, const QString& stagingRoot, const QString& uid,
-                        const TS3Access& s3, const std::atomic<bool>& stop);
+                        const TS3Access& s3, const TRemoteOptions& options, const std::atomic<bool>& stop);
     // Removes the staging folder with whatever is left in it.
     ~TRemoteArchivePlace();
     TRemoteArchivePlace(const TRemoteArchivePlace&) = delete;
@@ -62,11 +63,16 @@ public:
     bool Remove(const QString& name, QStringList& details);
 
 private:
+    // Removes the staging folder with what it holds, links inside removed and
+    // never followed; refuses a staging folder or root that is a link. The
+    // reason when it failed.
+    QString ClearStaging() const;
     bool Failed(const TRemoteResult& result, TLumo_Error& error, QStringList& details) const;
 
     QString fFolderText;
     QString fStaging;
     TS3Access fS3;
+    TRemoteOptions fOptions;
     const std::atomic<bool>& fStop;
     TRemotePlace fPlace;
     std::unique_ptr<TRemoteStore> fStore;
@@ -88,6 +94,6 @@ TRemoteRotation RotateRemoteVersions(const QStringList& recordedFiles, const QSt
                                      const QList<TRemoteObject>& listing, TZipVersion type, int value,
                                      const QDateTime& nowUtc);
 
-// How many bytes the sources given as run masks ("folder/*.*" or a file) hold
-// at most: the staging copy never needs more (stored entries add only headers).
-qint64 SourcesSizeBound(const QStringList& masks, const std::atomic<bool>& stop);
+// How many bytes an archive of these entries holding these bytes of files
+// takes at most: stored entries add only their headers.
+qint64 StagingSizeBound(std::uint64_t entries, std::uint64_t bytes);

@@ -17,7 +17,7 @@
 std::unique_ptr<TRemoteArchivePlace> TZipThread::OpenRemotePlace(TRunOutcome& outcome)
 {
     auto remote = std::make_unique<TRemoteArchivePlace>(fSettings.Folder, fSettings.StagingRoot, fSettings.UID,
-                                                        fSettings.S3, fZipThread.fAbortZip);
+                                                        fSettings.S3, fSettings.RemoteOptions, fZipThread.fAbortZip);
     const QString prefix = TemplateLiteralPrefix(fSettings.Filename);
     if (fSettings.StagingRoot.isEmpty() ||
         !remote->Prepare(prefix.isEmpty() ? std::nullopt : std::optional<QString>(prefix), outcome.Error,
@@ -35,6 +35,7 @@ void TZipThread::UploadArchive(TRemoteArchivePlace& remote, TRunOutcome& outcome
     const QString name = outcome.Target.mid(remote.StagingFolder().size());
     const QString staged = outcome.Target;
     outcome.Placed = false;
+    ShowOperation(TLumo_Operation::fsUpload, true);
     fProgressPacer.Reset();
     const bool sent = remote.Upload(
         staged, name,

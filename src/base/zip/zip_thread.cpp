@@ -94,8 +94,10 @@ TZipThread::TZipThread(TLumo_Zip& zip) : TEngineThread(zip.Profile()), fZipThrea
     fSettings.FVValue = zip.fFVValue;
     fSettings.UID = zip.fUID;
     fSettings.S3 = zip.fS3;
-    if (zip.Profile())
+    if (zip.Profile()) {
         fSettings.StagingRoot = RemoteStagingRoot(zip.Profile()->Context().Saver());
+        fSettings.RemoteOptions = zip.Profile()->Context().RemoteOptions;
+    }
     if (zip.Profile())
         fSettings.WrittenArchiveHook = zip.Profile()->Context().WrittenArchiveHook;
 }
@@ -310,16 +312,21 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
             outcome.Error = TLumo_Error::feSourceElements;
         return;
     }
-    if (remote && !remote->RoomForStaging(SourcesSizeBound(sources.Masks, fZipThread.fAbortZip), outcome.Error,
-                                          outcome.Details))
-        return;
 
     bool failed = false;
+    // Off-site the staging copy must fit: checked once the writer has chosen
+    // its files, before it writes any of them.
+    bool noRoom = false;
     fLeftOut.Clear();
     TWrittenArchive written;
     try {
         TZipWriter writer;
         ConfigureWriter(writer, tempFile, target.Path, sources, split);
+        if (remote)
+            writer.OnFilesSelected = [&](TZipWriterBase&, std::uint64_t entries, std::uint64_t bytes, bool& cancel) {
+                noRoom = !remote->RoomForStaging(StagingSizeBound(entries, bytes), outcome.Error, outcome.Details);
+                cancel = noRoom;
+            };
         if (split)
             DeleteSplitVolumes(tempBase, folder); // left behind by an earlier run that was cut off
         writer.OpenArchive(TZWOpenMode::omCreate);
@@ -331,11 +338,14 @@ void TZipThread::WriteArchive(TRunOutcome& outcome) {
         outcome.SkippedSpecial = static_cast<int>(writer.SkippedFiles().size());
     } catch (const std::exception& error) {
         failed = true;
-        outcome.Error = TLumo_Error::feArchiving;
-        outcome.Details << QString::fromUtf8(error.what());
+        if (!noRoom) {
+            outcome.Error = TLumo_Error::feArchiving;
+            outcome.Details << QString::fromUtf8(error.what());
+        }
     } catch (...) {
         failed = true;
-        outcome.Error = TLumo_Error::feArchiving;
+        if (!noRoom)
+            outcome.Error = TLumo_Error::feArchiving;
     }
     if (failed || Aborted()) {
         DiscardTemporary(folder, tempBase, split);

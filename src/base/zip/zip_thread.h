@@ -2,6 +2,7 @@
 
 #include "profiles/engine_thread.h"
 #include "profiles/enums.h"
+#include "remote/remote_store.h"
 #include "util/worker_pacing.h"
 #include "zip/zip_placement.h"
 #include "zip/zip_settings.h"
@@ -68,6 +69,7 @@ private:
         QString UID;
         QString StagingRoot;
         TS3Access S3;
+        TRemoteOptions RemoteOptions;
     };
     // What the run leaves for the main thread to take over.
     struct TRunOutcome {

@@ -37,7 +37,8 @@ void TFolderZipResultDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const QRect& r = option.rect;
     const int right = r.right() + 1;
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const bool zipping = row.Operation == TLumo_Operation::fsZip;
+    // An archive being written or uploaded shows its progress.
+    const bool zipping = row.Operation == TLumo_Operation::fsZip || row.Operation == TLumo_Operation::fsUpload;
     const qreal ratio = result_rows::DeviceRatio(*painter);
 
     painter->save();
