@@ -28,12 +28,15 @@ int CommandExport(const TAppContext& context, const QString& uid, bool withPassw
     IniDocument ini;
     ApplySaveRequest(ini, TSaveTask{TSaveSetType::stFullProfile, uid}, context);
     // The password only when asked for; else only the mark that there is one.
-    if (const TLumo_Zip* zip = profile->Zip())
-        WriteExportedPassword(ini, ProfileSettingsSection(profile->UID()), zip->Password(), zip->PasswordPlace(),
-                              withPassword);
-    else if (const TLumo_FolderZip* folderZip = profile->FolderZip())
-        WriteExportedPassword(ini, ProfileSettingsSection(profile->UID()), folderZip->Password(),
-                              folderZip->PasswordPlace(), withPassword);
+    // The same holds for the secret key of an S3 place.
+    const QString section = ProfileSettingsSection(profile->UID());
+    if (const TLumo_Zip* zip = profile->Zip()) {
+        WriteExportedPassword(ini, section, zip->Password(), zip->PasswordPlace(), withPassword);
+        WriteExportedS3Secret(ini, section, zip->S3(), withPassword);
+    } else if (const TLumo_FolderZip* folderZip = profile->FolderZip()) {
+        WriteExportedPassword(ini, section, folderZip->Password(), folderZip->PasswordPlace(), withPassword);
+        WriteExportedS3Secret(ini, section, folderZip->S3(), withPassword);
+    }
     QByteArray bytes = ini.ToBytes();
     bytes.remove(0, 3); // the byte-order mark belongs to the file, not to the listing
     out.flush();

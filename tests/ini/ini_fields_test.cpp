@@ -91,12 +91,16 @@ TEST(IniFields, AKeyAtItsDefaultIsStoredAsItsRowSays) {
     struct TLateRecord {
         bool Flag = true;
         int Size = 42;
+        QString Name;
     };
     using TLate = TIniFields<TLateRecord, TObject>;
     auto fields = [](TAtDefault atDefault) {
+        TLate::TText name{&TLateRecord::Name, &TObject::Name};
+        name.AtDefault = atDefault;
         return TLate{
             {"Flag", TLate::TBool{&TLateRecord::Flag, &TObject::Flag, atDefault}},
             {"Size", TLate::TInt{&TLateRecord::Size, &TObject::Size, 10, 99, atDefault}},
+            {"Name", name},
         };
     };
     struct Case {
@@ -104,26 +108,29 @@ TEST(IniFields, AKeyAtItsDefaultIsStoredAsItsRowSays) {
         const char* stored;
         bool flag;
         int size;
+        const char* name;
         const char* written;
     };
     const Case cases[] = {
-        {TAtDefault::Omitted, "[s]\r\nA=1\r\n", true, 42, "[s]\r\nA=1\r\n"},
-        {TAtDefault::Omitted, "[s]\r\nA=1\r\n", false, 42, "[s]\r\nA=1\r\nFlag=0\r\n"},
-        {TAtDefault::Omitted, "[s]\r\nA=1\r\n", true, 11, "[s]\r\nA=1\r\nSize=11\r\n"},
-        {TAtDefault::Omitted, "[s]\r\nSize=11\r\nA=1\r\n", true, 42, "[s]\r\nSize=42\r\nA=1\r\n"},
-        {TAtDefault::Removed, "[s]\r\nA=1\r\n", true, 42, "[s]\r\nA=1\r\n"},
-        {TAtDefault::Removed, "[s]\r\nA=1\r\n", false, 11, "[s]\r\nA=1\r\nFlag=0\r\nSize=11\r\n"},
-        {TAtDefault::Removed, "[s]\r\nSize=11\r\nA=1\r\nFlag=0\r\n", true, 42, "[s]\r\nA=1\r\n"},
-        {TAtDefault::Written, "[s]\r\nA=1\r\n", true, 42, "[s]\r\nA=1\r\nFlag=1\r\nSize=42\r\n"},
+        {TAtDefault::Omitted, "[s]\r\nA=1\r\n", true, 42, "", "[s]\r\nA=1\r\n"},
+        {TAtDefault::Omitted, "[s]\r\nA=1\r\n", false, 42, "", "[s]\r\nA=1\r\nFlag=0\r\n"},
+        {TAtDefault::Omitted, "[s]\r\nA=1\r\n", true, 11, "", "[s]\r\nA=1\r\nSize=11\r\n"},
+        {TAtDefault::Omitted, "[s]\r\nSize=11\r\nA=1\r\n", true, 42, "", "[s]\r\nSize=42\r\nA=1\r\n"},
+        {TAtDefault::Removed, "[s]\r\nA=1\r\n", true, 42, "", "[s]\r\nA=1\r\n"},
+        {TAtDefault::Removed, "[s]\r\nA=1\r\n", false, 11, "x",
+         "[s]\r\nA=1\r\nFlag=0\r\nSize=11\r\nName=x\r\n"},
+        {TAtDefault::Removed, "[s]\r\nSize=11\r\nA=1\r\nFlag=0\r\nName=x\r\n", true, 42, "", "[s]\r\nA=1\r\n"},
+        {TAtDefault::Written, "[s]\r\nA=1\r\n", true, 42, "", "[s]\r\nA=1\r\nFlag=1\r\nSize=42\r\nName=\r\n"},
     };
     for (const Case& c : cases) {
         IniDocument ini = IniDocument::FromBytes(c.stored);
         TObject object;
         object.flag = c.flag;
         object.size = c.size;
+        object.name = QString::fromUtf8(c.name);
         fields(c.atDefault).Write(ini, "s", object);
         EXPECT_EQ(ini.ToBytes(), QByteArray("\xEF\xBB\xBF") + c.written)
-            << static_cast<int>(c.atDefault) << " " << c.stored << " " << c.flag << " " << c.size;
+            << static_cast<int>(c.atDefault) << " " << c.stored << " " << c.flag << " " << c.size << " " << c.name;
     }
 }
 

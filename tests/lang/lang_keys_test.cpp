@@ -17,8 +17,8 @@ QString KeyOf(int index) { return QString::fromLatin1(LangVariableInfo(static_ca
 
 TEST(LangKeys, HoldsAllVariablesSplitBetweenApplicationAndLibrary) {
     // The inherited 381 variables and the texts this program added after them
-    // (the run history's 52, then the start-up load's 12 last).
-    ASSERT_EQ(kLngCount, 381 + 74 + 8 + 5 + 17 + 52 + 15 + 12);
+    // (the run history's 52, the start-up load's 12, then the off-site fields' 13).
+    ASSERT_EQ(kLngCount, 381 + 74 + 8 + 5 + 17 + 52 + 15 + 12 + 13);
     int application = 0, library = 0;
     for (int i = 0; i < kLngCount; ++i) {
         if (SectionOf(i).startsWith(QLatin1String("lib_")))
@@ -26,7 +26,7 @@ TEST(LangKeys, HoldsAllVariablesSplitBetweenApplicationAndLibrary) {
         else
             ++application;
     }
-    EXPECT_EQ(application, 169 + 73 + 8 + 5 + 17 + 52 + 15 + 12);
+    EXPECT_EQ(application, 169 + 73 + 8 + 5 + 17 + 52 + 15 + 12 + 13);
     EXPECT_EQ(library, 212 + 1);
 }
 
@@ -54,7 +54,7 @@ TEST(LangKeys, SectionsFollowTheLanguageFileLayout) {
         // Texts this program added after the inherited set.
         {"Global", 15}, {"lng_SetF", 14}, {"MainForm", 2}, {"FileOperation", 9}, {"AboutForm", 1}, {"lib_lng_Update", 1},
         {"lng_SetF", 1}, {"MainForm", 8}, {"Global", 28}, {"Scheduler", 4}, {"Global", 1}, {"lng_SetF", 1},
-        {"Global", 3}, {"lng_SetF", 1}, {"Restore", 30}, {"History", 52}, {"Global", 12},
+        {"Global", 3}, {"lng_SetF", 1}, {"Restore", 30}, {"History", 52}, {"Global", 12}, {"lng_SetF", 13},
     };
     std::vector<std::pair<QString, int>> actual;
     for (int i = 0; i < kLngCount; ++i) {
@@ -92,8 +92,9 @@ TEST(LangKeys, InfoNamesSectionAndKeyOfAVariable) {
     EXPECT_EQ(static_cast<int>(Lng::lib_lng_Update_NoAddress), 422);
     EXPECT_EQ(static_cast<int>(Lng::lng_SetF_txtSizeUnitMB), 423);
     EXPECT_EQ(static_cast<int>(Lng::lng_SetF_lblMassReplaceShare), 454 + 15);
-    EXPECT_EQ(static_cast<int>(Lng::lng_History_FilesAndSize), kLngCount - 13);
-    EXPECT_EQ(static_cast<int>(Lng::lng_Global_LoadMore), kLngCount - 1);
+    EXPECT_EQ(static_cast<int>(Lng::lng_History_FilesAndSize), kLngCount - 26);
+    EXPECT_EQ(static_cast<int>(Lng::lng_Global_LoadMore), kLngCount - 14);
+    EXPECT_EQ(static_cast<int>(Lng::lng_SetF_txtS3SecretKeyringUnread), kLngCount - 1);
 }
 
 TEST(LangKeys, ValueOutsideTheEnumerationGivesEmptyNames) {

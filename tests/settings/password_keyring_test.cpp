@@ -9,35 +9,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Points the program's session bus at the private one for the test's length.
-class ScopedSessionBus {
-public:
-    explicit ScopedSessionBus(const QString& address)
-        : fOld(qgetenv("DBUS_SESSION_BUS_ADDRESS")), fHad(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    }
-    ~ScopedSessionBus() {
-        if (fHad)
-            qputenv("DBUS_SESSION_BUS_ADDRESS", fOld);
-        else
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-
-private:
-    QByteArray fOld;
-    bool fHad;
-};
-
-} // namespace
-
 TEST(SystemKeyring, KeepsPasswordsPerUidOnlyWhereASecretServiceAnswers) {
     if (!TPrivateKeyring::HaveKeyringDaemon())
         GTEST_SKIP() << "gnome-keyring-daemon is needed (scripts/install-deps.sh installs it)";
     TPrivateKeyring bus;
     ASSERT_TRUE(bus.BusStarted());
-    const ScopedSessionBus scope(bus.Address());
+    const TScopedSessionBus scope(bus.Address());
     TSystemKeyring keyring(QStringLiteral("Norvane Backup test"));
 
     // Nobody serves the Secret Service yet.

@@ -122,3 +122,22 @@ private:
     QString fAddress;
     QProcess fKeyring;
 };
+
+// Points this process's session bus at the private one for the scope's length.
+class TScopedSessionBus {
+public:
+    explicit TScopedSessionBus(const QString& address)
+        : fOld(qgetenv("DBUS_SESSION_BUS_ADDRESS")), fHad(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    }
+    ~TScopedSessionBus() {
+        if (fHad)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", fOld);
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+private:
+    QByteArray fOld;
+    bool fHad;
+};

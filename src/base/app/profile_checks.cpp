@@ -40,6 +40,16 @@ std::optional<TCheckFailure> ArchiveFolderFailure(const QString& folder, TProfil
     return FolderFailure(folder, field);
 }
 
+// The access to an s3:// place, for the folder that names it.
+std::optional<TCheckFailure> S3Failure(const QString& folder, const TS3Settings& s) {
+    switch (S3SettingsFault(folder, s)) {
+    case TS3Fault::sfNone: return std::nullopt;
+    case TS3Fault::sfEndpoint: return TCheckFailure{Lng::lng_SetF_txtInvalidS3Endpoint, TProfileField::S3Endpoint};
+    case TS3Fault::sfAccessKey: return TCheckFailure{Lng::lng_SetF_txtNoS3AccessKey, TProfileField::S3AccessKey};
+    }
+    return std::nullopt;
+}
+
 // A number of a settings section and its range, as the kind's reader keeps it.
 template <typename Settings>
 struct TNumberKey {
@@ -112,6 +122,8 @@ std::optional<TCheckFailure> CheckZipSettings(const TZip_Settings& s) {
         return TCheckFailure{Lng::lng_Dialog_InvalidTaskTitle, TProfileField::Title};
     if (auto failure = ArchiveFolderFailure(s.nFolder, TProfileField::ZipFolder))
         return failure;
+    if (auto failure = S3Failure(s.nFolder, s))
+        return failure;
     // A template made only of characters a name cannot hold (or of separators)
     // would give an archive without a name.
     if (s.nFilename.trimmed().isEmpty() || ExpandNameTemplate(s.nFilename, QString()).trimmed().isEmpty())
@@ -133,6 +145,8 @@ std::optional<TCheckFailure> CheckFolderZipSettings(const TFolderZip_Settings& s
     if (auto failure = FolderFailure(s.nSourceFolder, TProfileField::FolderZipSource))
         return failure;
     if (auto failure = ArchiveFolderFailure(s.nSaveToFolder, TProfileField::FolderZipStorage))
+        return failure;
+    if (auto failure = S3Failure(s.nSaveToFolder, s))
         return failure;
     // The same folder on both sides passes: the run itself refuses it.
     if (FolderInside(s.nSaveToFolder.trimmed(), s.nSourceFolder.trimmed()))

@@ -21,6 +21,8 @@ enum class TProfileField {
     ZipElements,      // the files and folders to archive (Row: the item)
     FolderZipSource,  // the folder whose subfolders are archived
     FolderZipStorage, // the folder the archives go to
+    S3Endpoint,       // the endpoint of an archive kind's s3:// place
+    S3AccessKey,      // its access key
 };
 
 // Why a profile's settings cannot be stored: the text to show, the field and,

@@ -60,6 +60,8 @@ QString FieldInFile(const QString& listSection, const QString& uid, const TCheck
         return QStringLiteral("element %1 (f_%1 in [%2])").arg(failure.Row + 1).arg(uid);
     case TProfileField::FolderZipSource: return InSection(QStringLiteral("FolderZip"), settings);
     case TProfileField::FolderZipStorage: return InSection(QStringLiteral("SaveTo"), settings);
+    case TProfileField::S3Endpoint: return InSection(QStringLiteral("S3Endpoint"), settings);
+    case TProfileField::S3AccessKey: return InSection(QStringLiteral("S3AccessKey"), settings);
     }
     return {};
 }
@@ -192,10 +194,9 @@ TImportResult ImportProfiles(TAppContext& context, const IniDocument& file) {
         // The checks above are the same, so this is not expected either;
         // should the apply stop all the same, nothing of the file stays, not
         // even a password already moved into the keyring.
-        QString keyringError;
         for (const QString& uid : outcome.UIDs)
             if (TLumo_BackupProfile* made = context.FindProfileByUID(uid)) {
-                context.Keyring().Remove(uid, keyringError);
+                ForgetProfileSecrets(context.Keyring(), uid);
                 context.TakeProfile(*made);
             }
         const TFoundProfile& profile = found.at(outcome.Index);

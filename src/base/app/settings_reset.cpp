@@ -1,6 +1,7 @@
 #include "app/settings_reset.h"
 
 #include "os/platform.h"
+#include "settings/password_keyring.h"
 #include "util/autorun.h"
 #include "util/path_delim.h"
 
@@ -45,7 +46,6 @@ TResetResult ResetAllSettings(const TAppPaths& paths) {
 }
 
 void ForgetKeptPasswords(TAppContext& context) {
-    QString error;
     for (const auto& profile : context.Profiles())
-        context.Keyring().Remove(profile->UID(), error);
+        ForgetProfileSecrets(context.Keyring(), profile->UID());
 }

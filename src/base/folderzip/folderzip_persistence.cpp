@@ -5,6 +5,7 @@
 #include "ini/ini_lists.h"
 #include "ini/ini_values.h"
 #include "util/string_lists.h"
+#include "zip/s3_access.h"
 #include "zip/zip_password.h"
 
 namespace {
@@ -90,6 +91,7 @@ TFolderZip_Settings ReadFolderZipSettings(const IniDocument& ini, const QString&
     s.nTitle = ReadProfileTitle(ini, kZipFolderList, uid, skipped);
 
     FolderZipFields().Read(ini, ProfileSettingsSection(uid), s, skipped);
+    ReadS3Settings(ini, ProfileSettingsSection(uid), s);
     s.fSetLastActive = true;
 
     s.nExcludeList = ReadLines(ini, ProfileExcludeSection(uid));
@@ -123,6 +125,7 @@ void WriteFolderZipProfile(IniDocument& ini, const TLumo_FolderZip& folderZip) {
     ini.SetValue(kZipFolderList, uid, folderZip.Title());
 
     FolderZipFields().Write(ini, ProfileSettingsSection(uid), folderZip);
+    WriteS3Settings(ini, ProfileSettingsSection(uid), folderZip.S3());
 
     IniWriteLines(ini, FolderExcludeSection(uid), folderZip.FolderExcludeList());
 }

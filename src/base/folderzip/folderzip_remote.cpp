@@ -33,7 +33,7 @@ bool TFolderZipThread::OpenRemoteStorage(TRunOutcome& outcome)
         return false;
     }
     fRemote = std::make_unique<TRemoteArchivePlace>(fSettings.StorageFolder, fSettings.StagingRoot, fSettings.UID,
-                                                        fSettings.RemoteOptions, fFolderZipThread.fAbortZip);
+                                                    fSettings.S3, fSettings.RemoteOptions, fFolderZipThread.fAbortZip);
     // The place holds this profile's archives alone (it may be cleaned), so
     // every part a killed upload left there is its own.
     if (fSettings.StagingRoot.isEmpty() || !fRemote->Prepare(QString(), outcome.Error, outcome.Details)) {

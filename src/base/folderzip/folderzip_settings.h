@@ -3,6 +3,7 @@
 #include "profiles/enums.h"
 #include "profiles/profile_limits.h"
 #include "util/date_time.h"
+#include "zip/s3_access.h"
 #include "zip/zip_password.h"
 
 #include <QString>
@@ -45,7 +46,7 @@ struct TFolderZipElement {
 
 // Carries a folder archiving job's settings between the task object and the
 // loader or the profile editor. Only the loader sets fReplaceElList and fSetLastActive.
-struct TFolderZip_Settings : TArchiveLimits {
+struct TFolderZip_Settings : TArchiveLimits, TS3Settings {
 
     std::vector<TFolderZipElement> fElementsList;
     TDateTime fLastActive = 0;

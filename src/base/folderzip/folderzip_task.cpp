@@ -50,9 +50,10 @@ void TLumo_FolderZip::ApplyNewSettings(const TFolderZip_Settings& nSet, bool nSa
     fSourceFolder = nSet.nSourceFolder;
     fStorageFolder = nSet.nSaveToFolder;
     fCompression = ClampedFolderZipSetting(&TFolderZip_Settings::nCompression, nSet.nCompression);
-    const bool movedToKeyring =
-        TakeOverArchivePassword(fLumoBackup ? &fLumoBackup->Context().Keyring() : nullptr, fUID, fPassword,
-                                fPasswordPlace, nSet.nPassword, nSet.nPasswordModified, nSet.nPasswordInKeyring);
+    TPasswordKeyring* keyring = fLumoBackup ? &fLumoBackup->Context().Keyring() : nullptr;
+    bool movedToKeyring = TakeOverArchivePassword(keyring, fUID, fPassword, fPasswordPlace, nSet.nPassword,
+                                                  nSet.nPasswordModified, nSet.nPasswordInKeyring);
+    movedToKeyring = fS3.TakeOver(keyring, fUID, nSet) || movedToKeyring;
     fEncryptionMethod = nSet.nEncryptionMethod;
     fExcludeList = nSet.nExcludeList;
     fFolderExcludeList = nSet.nExcludeFolderList;
@@ -87,6 +88,7 @@ TFolderZip_Settings TLumo_FolderZip::GetSettings() const {
     s.nPassword = fPassword;
     s.nPasswordModified = false;
     s.nEncryptionMethod = fEncryptionMethod;
+    fS3.CopyTo(s);
     s.nCompression = fCompression;
     s.nCleanFolder = fCleanFolder;
     s.nDeleteToRecycle = fCleanFolderToTrash;

@@ -129,6 +129,8 @@ public:
     // Where the password is kept; ppKeyringUnread leaves Password() empty
     // and makes runs fail rather than write without it.
     TPasswordPlace PasswordPlace() const { return fPasswordPlace; }
+    // The credentials of an s3:// storage folder; empty for every other folder.
+    const TS3Access& S3() const { return fS3; }
     bool SpanningEnabled() const { return fSpanningEnabled; }
     int SpanningSizeValue() const { return fSpanningSizeValue; }
     bool VerifyArchive() const { return fVerifyArchive; }
@@ -171,6 +173,7 @@ private:
     QString fPassword;
     TArchiveEncryption fEncryptionMethod = TArchiveEncryption::aeTraditional;
     TPasswordPlace fPasswordPlace = TPasswordPlace::ppNone;
+    TS3Access fS3;
     QString fUID;
     bool fSpanningEnabled = false;
     int fSpanningSizeValue = kDefaultSpanSize;

@@ -63,6 +63,7 @@ void TLumo_FolderZip::StartZip(bool nOnlyScan, const std::optional<QStringList>&
     if (fPasswordPlace == TPasswordPlace::ppKeyringUnread)
         fPasswordPlace =
             KeepArchivePassword(fLumoBackup->Context().Keyring(), fUID, fPassword, fPasswordPlace, false, false);
+    fS3.ReadKeyringAgain(fLumoBackup->Context().Keyring(), fUID);
     fLastError = TLumo_Error::feNone;
     fLastErrorDetail.clear();
     fAbortZip = head->AbortRequested();
@@ -98,6 +99,7 @@ TFolderZipThread::TFolderZipThread(TLumo_FolderZip& folderZip, bool onlyScan, st
     fSettings.SpanningSizeValue = folderZip.fSpanningSizeValue;
     fSettings.VerifyArchive = folderZip.fVerifyArchive;
     fSettings.UID = folderZip.fUID;
+    fSettings.S3 = folderZip.fS3;
     if (folderZip.Profile()) {
         fSettings.WrittenArchiveHook = folderZip.Profile()->Context().WrittenArchiveHook;
         fSettings.StagingRoot = RemoteStagingRoot(folderZip.Profile()->Context().Saver());

@@ -66,6 +66,7 @@ private:
         // Off-site storage places: where the archives are staged.
         QString UID;
         QString StagingRoot;
+        TS3Access S3;
         TRemoteOptions RemoteOptions;
     };
     // One subfolder the run archives. Element is touched on the main thread only.

@@ -59,6 +59,9 @@ public:
         const QString& (Object::*Get)() const;
         // Read, never written (a value the user puts into the file by hand).
         bool ReadOnly = false;
+        // Removed: the key stands only while the text is not empty (the
+        // default of every text).
+        TAtDefault AtDefault = TAtDefault::Written;
     };
     struct TStamp {
         TDateTime Record::*Member;
@@ -121,8 +124,9 @@ public:
                 if (Writes(ini, section, field.Key, i->AtDefault, value == Defaults().*i->Member))
                     IniWriteInteger(ini, section, field.Key, value);
             } else if (const auto* t = std::get_if<TText>(&field.Value)) {
-                if (!t->ReadOnly)
-                    ini.SetValue(section, field.Key, Value(object, t->Member, t->Get));
+                const QString value = t->ReadOnly ? QString() : Value(object, t->Member, t->Get);
+                if (!t->ReadOnly && Writes(ini, section, field.Key, t->AtDefault, value.isEmpty()))
+                    ini.SetValue(section, field.Key, value);
             } else if (const auto* s = std::get_if<TStamp>(&field.Value))
                 IniWriteDateTime(ini, section, field.Key, Value(object, s->Member, s->Get));
             else if (const auto* c = std::get_if<TCustom>(&field.Value))

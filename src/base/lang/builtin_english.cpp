@@ -361,6 +361,19 @@ const TBuiltinText kEnglishApplicationTexts[] = {
     {Lng::lng_Global_LoadNotLoaded, "%s: not loaded after the error in %s"},
     {Lng::lng_Global_LoadOrphanEntry, "%s: the schedule entry starts %s, which no longer exists; it is removed"},
     {Lng::lng_Global_LoadMore, "… and %d more"},
+    {Lng::lng_SetF_lblS3Endpoint, "S3 endpoint:"},
+    {Lng::lng_SetF_lblS3Region, "Region:"},
+    {Lng::lng_SetF_lblS3AccessKey, "Access key:"},
+    {Lng::lng_SetF_lblS3Secret, "Secret key:"},
+    {Lng::lng_SetF_txtS3Hint, "The secret key is kept in the system keyring (scrambled in Backup.ini where no keyring answers). The region may stay empty for us-east-1."},
+    {Lng::lng_SetF_btnCheckServer, "Connect to the server"},
+    {Lng::lng_SetF_txtServerReached, "The server answered: the place can be used."},
+    {Lng::lng_SetF_txtHostKeyUnknown, "This server is not known yet. The fingerprint of its host key is:\n%s\nCompare it with the one the server's administrator gives you. Trust this key and add it to known_hosts?"},
+    {Lng::lng_SetF_txtHostKeyChanged, "The server shows a host key other than the one known_hosts holds for it:\n%s\nSomeone may stand between this computer and the server. The key is not accepted; if the server's key really changed, remove its old line from known_hosts."},
+    {Lng::lng_SetF_txtHostKeyTrusted, "The host key was added to known_hosts."},
+    {Lng::lng_SetF_txtInvalidS3Endpoint, "The S3 endpoint must be an https address (plain http only for this computer's own address, such as http://127.0.0.1:7480)."},
+    {Lng::lng_SetF_txtNoS3AccessKey, "Enter the access key of the S3 place."},
+    {Lng::lng_SetF_txtS3SecretKeyringUnread, "The S3 secret key is kept in the system keyring, which did not give it: unlock the keyring or enter the key again in the profile."},
 };
 
 const TBuiltinText kEnglishLibraryTexts[] = {

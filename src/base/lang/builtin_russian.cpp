@@ -359,6 +359,19 @@ const TBuiltinText kRussianApplicationTexts[] = {
     {Lng::lng_Global_LoadNotLoaded, "%s: не загружено после ошибки в %s"},
     {Lng::lng_Global_LoadOrphanEntry, "%s: запись расписания запускает %s, которого больше нет; она удаляется"},
     {Lng::lng_Global_LoadMore, "… и ещё %d"},
+    {Lng::lng_SetF_lblS3Endpoint, "Адрес S3:"},
+    {Lng::lng_SetF_lblS3Region, "Регион:"},
+    {Lng::lng_SetF_lblS3AccessKey, "Ключ доступа:"},
+    {Lng::lng_SetF_lblS3Secret, "Секретный ключ:"},
+    {Lng::lng_SetF_txtS3Hint, "Секретный ключ хранится в системной связке ключей (в зашифрованном виде в Backup.ini, если связка ключей недоступна). Регион можно не указывать, тогда это us-east-1."},
+    {Lng::lng_SetF_btnCheckServer, "Подключиться к серверу"},
+    {Lng::lng_SetF_txtServerReached, "Сервер ответил: место хранения доступно."},
+    {Lng::lng_SetF_txtHostKeyUnknown, "Этот сервер ещё неизвестен. Отпечаток его ключа:\n%s\nСравните его с отпечатком, который сообщил администратор сервера. Доверять этому ключу и добавить его в known_hosts?"},
+    {Lng::lng_SetF_txtHostKeyChanged, "Сервер предъявил ключ, отличный от записанного для него в known_hosts:\n%s\nВозможно, кто-то вклинился между этим компьютером и сервером. Ключ не принят; если ключ сервера действительно сменился, удалите его старую строку из known_hosts."},
+    {Lng::lng_SetF_txtHostKeyTrusted, "Ключ сервера добавлен в known_hosts."},
+    {Lng::lng_SetF_txtInvalidS3Endpoint, "Адрес S3 должен начинаться с https:// (http:// допускается только для адреса самого компьютера, например http://127.0.0.1:7480)."},
+    {Lng::lng_SetF_txtNoS3AccessKey, "Укажите ключ доступа к хранилищу S3."},
+    {Lng::lng_SetF_txtS3SecretKeyringUnread, "Секретный ключ S3 хранится в системной связке ключей, которая его не выдала: разблокируйте связку ключей или снова введите ключ в профиле."},
 };
 
 const TBuiltinText kRussianLibraryTexts[] = {

@@ -577,6 +577,19 @@ constexpr std::array<TLangVariableRow, kLngCount> kVariables = {{
     LNG_VARIABLE("Global", lng_Global_LoadNotLoaded),
     LNG_VARIABLE("Global", lng_Global_LoadOrphanEntry),
     LNG_VARIABLE("Global", lng_Global_LoadMore),
+    LNG_VARIABLE("lng_SetF", lng_SetF_lblS3Endpoint),
+    LNG_VARIABLE("lng_SetF", lng_SetF_lblS3Region),
+    LNG_VARIABLE("lng_SetF", lng_SetF_lblS3AccessKey),
+    LNG_VARIABLE("lng_SetF", lng_SetF_lblS3Secret),
+    LNG_VARIABLE("lng_SetF", lng_SetF_txtS3Hint),
+    LNG_VARIABLE("lng_SetF", lng_SetF_btnCheckServer),
+    LNG_VARIABLE("lng_SetF", lng_SetF_txtServerReached),
+    LNG_VARIABLE("lng_SetF", lng_SetF_txtHostKeyUnknown),
+    LNG_VARIABLE("lng_SetF", lng_SetF_txtHostKeyChanged),
+    LNG_VARIABLE("lng_SetF", lng_SetF_txtHostKeyTrusted),
+    LNG_VARIABLE("lng_SetF", lng_SetF_txtInvalidS3Endpoint),
+    LNG_VARIABLE("lng_SetF", lng_SetF_txtNoS3AccessKey),
+    LNG_VARIABLE("lng_SetF", lng_SetF_txtS3SecretKeyringUnread),
 }};
 
 #undef LNG_VARIABLE

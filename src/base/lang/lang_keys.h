@@ -631,6 +631,20 @@ enum class Lng : int {
     lng_Global_LoadNotLoaded,
     lng_Global_LoadOrphanEntry,
     lng_Global_LoadMore,
+    // The S3 credentials and the server check of the archive kinds' editor pages.
+    lng_SetF_lblS3Endpoint,
+    lng_SetF_lblS3Region,
+    lng_SetF_lblS3AccessKey,
+    lng_SetF_lblS3Secret,
+    lng_SetF_txtS3Hint,
+    lng_SetF_btnCheckServer,
+    lng_SetF_txtServerReached,
+    lng_SetF_txtHostKeyUnknown,
+    lng_SetF_txtHostKeyChanged,
+    lng_SetF_txtHostKeyTrusted,
+    lng_SetF_txtInvalidS3Endpoint,
+    lng_SetF_txtNoS3AccessKey,
+    lng_SetF_txtS3SecretKeyringUnread,
 
     Count
 };

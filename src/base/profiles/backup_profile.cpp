@@ -138,9 +138,8 @@ bool TLumo_BackupProfile::Delete() {
         return false;
     fContext.Schedule().RemoveEntriesOf(UID());
     fContext.Saver().AddNewTask(TSaveSetType::stDelProfile, UID());
-    // A password kept for the profile goes with it (nothing there for a kind without one).
-    QString keyringError;
-    fContext.Keyring().Remove(UID(), keyringError);
+    // The secrets kept for the profile go with it (nothing there for a kind without them).
+    ForgetProfileSecrets(fContext.Keyring(), UID());
     emit fContext.Events().profileAboutToBeRemoved(UID());
     RemoveLinks();
     // Taking the profile out of the list releases it with its task object.

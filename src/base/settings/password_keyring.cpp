@@ -17,6 +17,14 @@ const QString kNoKeyring = QStringLiteral("no keyring is in use");
 
 } // namespace
 
+QString S3SecretEntry(const QString& uid) { return uid + QStringLiteral("/S3Secret"); }
+
+void ForgetProfileSecrets(TPasswordKeyring& keyring, const QString& uid) {
+    QString error;
+    keyring.Remove(uid, error);
+    keyring.Remove(S3SecretEntry(uid), error);
+}
+
 bool TNoKeyring::Write(const QString&, const QString&, QString& error) {
     error = kNoKeyring;
     return false;

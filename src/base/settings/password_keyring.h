@@ -26,6 +26,12 @@ public:
     virtual bool Remove(const QString& uid, QString& error) = 0;
 };
 
+// The entries one profile may keep: its archive password under its UID, the
+// secret key of its S3 place under S3SecretEntry(UID).
+QString S3SecretEntry(const QString& uid);
+// Removes every entry of the profile (what is not there counts as removed).
+void ForgetProfileSecrets(TPasswordKeyring& keyring, const QString& uid);
+
 // No keyring at all: every call fails at once, so passwords stay in the
 // settings file. What a context has until the program gives it the system's.
 class TNoKeyring : public TPasswordKeyring {

@@ -15,15 +15,24 @@ QString TakeOverPassword(const QString& current, const QString& nPassword, bool 
 
 namespace {
 
-const QString kPassword = QStringLiteral("Password");
-const QString kPasswordHex = QStringLiteral("PasswordHex");
-const QString kPasswordMark = QStringLiteral("PasswordInKeyring");
-
 bool FitsOnOneLine(const QString& text) {
     return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
 }
 
+QString HexKey(const TSecretKeys& keys) { return keys.Key + QStringLiteral("Hex"); }
+QString MarkKey(const TSecretKeys& keys) { return keys.Key + QStringLiteral("InKeyring"); }
+
 } // namespace
+
+const TSecretKeys& ArchivePasswordKeys() {
+    static const TSecretKeys keys{QStringLiteral("Password"), false};
+    return keys;
+}
+
+const TSecretKeys& S3SecretKeys() {
+    static const TSecretKeys keys{QStringLiteral("S3Secret"), true};
+    return keys;
+}
 
 TArchiveEncryption ReadEncryptionMethod(const IniDocument& ini, const QString& section, const QString& key,
                                         const TLoadSkipSink& skipped) {
@@ -38,24 +47,35 @@ void WriteEncryptionMethod(IniDocument& ini, const QString& section, const QStri
         ini.DeleteKey(section, key);
 }
 
-QString ReadStoredPassword(const IniDocument& ini, const QString& section) {
-    const QByteArray hex = ini.Value(section, kPasswordHex).trimmed().toLatin1();
+QString ReadStoredSecret(const IniDocument& ini, const QString& section, const TSecretKeys& keys) {
+    const QByteArray hex = ini.Value(section, HexKey(keys)).trimmed().toLatin1();
     if (!hex.isEmpty()) {
         const QByteArray bytes = QByteArray::fromHex(hex);
         if (bytes.toHex() == hex.toLower())
             return QString::fromUtf8(bytes);
     }
-    return ini.Value(section, kPassword);
+    return ini.Value(section, keys.Key);
+}
+
+void WriteStoredSecret(IniDocument& ini, const QString& section, const TSecretKeys& keys, const QString& stored) {
+    if (keys.Optional && stored.isEmpty()) {
+        ini.DeleteKey(section, keys.Key);
+        ini.DeleteKey(section, HexKey(keys));
+    } else if (FitsOnOneLine(stored)) {
+        ini.SetValue(section, keys.Key, stored);
+        ini.DeleteKey(section, HexKey(keys));
+    } else {
+        ini.SetValue(section, keys.Key, QString());
+        ini.SetValue(section, HexKey(keys), QString::fromLatin1(stored.toUtf8().toHex().toUpper()));
+    }
+}
+
+QString ReadStoredPassword(const IniDocument& ini, const QString& section) {
+    return ReadStoredSecret(ini, section, ArchivePasswordKeys());
 }
 
 void WriteStoredPassword(IniDocument& ini, const QString& section, const QString& stored) {
-    if (FitsOnOneLine(stored)) {
-        ini.SetValue(section, kPassword, stored);
-        ini.DeleteKey(section, kPasswordHex);
-    } else {
-        ini.SetValue(section, kPassword, QString());
-        ini.SetValue(section, kPasswordHex, QString::fromLatin1(stored.toUtf8().toHex().toUpper()));
-    }
+    WriteStoredSecret(ini, section, ArchivePasswordKeys(), stored);
 }
 
 TPasswordPlace KeepArchivePassword(TPasswordKeyring& keyring, const QString& uid, QString& stored,
@@ -93,39 +113,52 @@ bool TakeOverArchivePassword(TPasswordKeyring* keyring, const QString& uid, QStr
     return place == TPasswordPlace::ppKeyring && previousPlace != TPasswordPlace::ppKeyring && !nPasswordInKeyring;
 }
 
+bool ReadSecretMark(const IniDocument& ini, const QString& section, const TSecretKeys& keys) {
+    return ini.Value(section, MarkKey(keys)).trimmed() == QLatin1String("1");
+}
+
+void WriteSecret(IniDocument& ini, const QString& section, const TSecretKeys& keys, const QString& stored,
+                 TPasswordPlace place) {
+    const bool inKeyring = place == TPasswordPlace::ppKeyring || place == TPasswordPlace::ppKeyringUnread;
+    WriteStoredSecret(ini, section, keys, inKeyring ? QString() : stored);
+    if (inKeyring)
+        ini.SetValue(section, MarkKey(keys), QStringLiteral("1"));
+    else
+        ini.DeleteKey(section, MarkKey(keys));
+}
+
+void WriteExportedSecret(IniDocument& ini, const QString& section, const TSecretKeys& keys, const QString& stored,
+                         TPasswordPlace place, bool withSecret) {
+    // The keys from the secret on are written again in their order, the
+    // secret's as the export wants them, so that an export reads as a save.
+    const auto values = ini.Values(section);
+    const auto isSecretKey = [&keys](const QString& key) {
+        return key.compare(keys.Key, Qt::CaseInsensitive) == 0 || key.compare(HexKey(keys), Qt::CaseInsensitive) == 0 ||
+               key.compare(MarkKey(keys), Qt::CaseInsensitive) == 0;
+    };
+    const auto from = std::find_if(values.begin(), values.end(), [&](const auto& value) { return isSecretKey(value.first); });
+    for (auto it = from; it != values.end(); ++it)
+        ini.DeleteKey(section, it->first);
+    if (withSecret && !stored.isEmpty()) {
+        WriteSecret(ini, section, keys, stored, TPasswordPlace::ppSettings);
+    } else {
+        const bool has = !stored.isEmpty() || place == TPasswordPlace::ppKeyringUnread;
+        WriteSecret(ini, section, keys, QString(), has ? TPasswordPlace::ppKeyring : TPasswordPlace::ppNone);
+    }
+    for (auto it = from; it != values.end(); ++it)
+        if (!isSecretKey(it->first))
+            ini.SetValue(section, it->first, it->second);
+}
+
 bool ReadPasswordMark(const IniDocument& ini, const QString& section) {
-    return ini.Value(section, kPasswordMark).trimmed() == QLatin1String("1");
+    return ReadSecretMark(ini, section, ArchivePasswordKeys());
 }
 
 void WriteArchivePassword(IniDocument& ini, const QString& section, const QString& stored, TPasswordPlace place) {
-    const bool inKeyring = place == TPasswordPlace::ppKeyring || place == TPasswordPlace::ppKeyringUnread;
-    WriteStoredPassword(ini, section, inKeyring ? QString() : stored);
-    if (inKeyring)
-        ini.SetValue(section, kPasswordMark, QStringLiteral("1"));
-    else
-        ini.DeleteKey(section, kPasswordMark);
+    WriteSecret(ini, section, ArchivePasswordKeys(), stored, place);
 }
 
 void WriteExportedPassword(IniDocument& ini, const QString& section, const QString& stored, TPasswordPlace place,
                            bool withPassword) {
-    // The keys from the password on are written again in their order, the
-    // password's as the export wants them, so that an export reads as a save.
-    const auto values = ini.Values(section);
-    const auto from = std::find_if(values.begin(), values.end(),
-                                   [](const auto& value) { return value.first.compare(kPassword, Qt::CaseInsensitive) == 0; });
-    for (auto it = from; it != values.end(); ++it)
-        ini.DeleteKey(section, it->first);
-    if (withPassword && !stored.isEmpty()) {
-        WriteArchivePassword(ini, section, stored, TPasswordPlace::ppSettings);
-    } else {
-        const bool has = !stored.isEmpty() || place == TPasswordPlace::ppKeyringUnread;
-        WriteArchivePassword(ini, section, QString(), has ? TPasswordPlace::ppKeyring : TPasswordPlace::ppNone);
-    }
-    for (auto it = from; it != values.end(); ++it) {
-        const bool passwordKey = it->first.compare(kPassword, Qt::CaseInsensitive) == 0 ||
-                                 it->first.compare(kPasswordHex, Qt::CaseInsensitive) == 0 ||
-                                 it->first.compare(kPasswordMark, Qt::CaseInsensitive) == 0;
-        if (!passwordKey)
-            ini.SetValue(section, it->first, it->second);
-    }
+    WriteExportedSecret(ini, section, ArchivePasswordKeys(), stored, place, withPassword);
 }

@@ -37,6 +37,27 @@ TPasswordPlace KeepArchivePassword(TPasswordKeyring& keyring, const QString& uid
 // only the mark.
 bool TakeOverArchivePassword(TPasswordKeyring* keyring, const QString& uid, QString& stored, TPasswordPlace& place,
                              const QString& nPassword, bool nPasswordModified, bool nPasswordInKeyring);
+// The keys of a secret kept the way the archive password is: Key holds its
+// scrambled form (Key + "Hex" the hex of its UTF-8 when that form spans
+// lines), Key + "InKeyring" = 1 marks it as kept in the keyring. The keys of
+// an Optional secret stand only while there is one; the archive password
+// keeps an empty "Password".
+struct TSecretKeys {
+    QString Key;
+    bool Optional = false;
+};
+const TSecretKeys& ArchivePasswordKeys(); // "Password"
+const TSecretKeys& S3SecretKeys();        // "S3Secret", optional
+QString ReadStoredSecret(const IniDocument& ini, const QString& section, const TSecretKeys& keys);
+void WriteStoredSecret(IniDocument& ini, const QString& section, const TSecretKeys& keys, const QString& stored);
+bool ReadSecretMark(const IniDocument& ini, const QString& section, const TSecretKeys& keys);
+// The mark with the scrambled form left empty, or the scrambled form, as the place says.
+void WriteSecret(IniDocument& ini, const QString& section, const TSecretKeys& keys, const QString& stored,
+                 TPasswordPlace place);
+// See WriteExportedPassword.
+void WriteExportedSecret(IniDocument& ini, const QString& section, const TSecretKeys& keys, const QString& stored,
+                         TPasswordPlace place, bool withSecret);
+
 // The key of the mark, "PasswordInKeyring", and the password keys as the
 // place says: the mark with an empty "Password", or the stored password.
 bool ReadPasswordMark(const IniDocument& ini, const QString& section);

@@ -4,6 +4,7 @@
 #include "ini/ini_lists.h"
 #include "ini/ini_values.h"
 #include "util/string_lists.h"
+#include "zip/s3_access.h"
 #include "zip/zip_names.h"
 #include "zip/zip_password.h"
 #include "zip/zip_task.h"
@@ -90,6 +91,7 @@ TZip_Settings ReadZipSettings(const IniDocument& ini, const QString& uid, const 
     s.nTitle = ReadProfileTitle(ini, kZipList, uid, skipped);
 
     ZipFields().Read(ini, ProfileSettingsSection(uid), s, skipped);
+    ReadS3Settings(ini, ProfileSettingsSection(uid), s);
     s.nSetFileVerList = true;
     s.nSetLastActive = true;
     s.nSetFVLastIndex = true;
@@ -120,6 +122,7 @@ void WriteZipProfile(IniDocument& ini, const TLumo_Zip& zip) {
     ini.SetValue(kZipList, uid, zip.Title());
 
     ZipFields().Write(ini, ProfileSettingsSection(uid), zip);
+    WriteS3Settings(ini, ProfileSettingsSection(uid), zip.S3());
 
     IniWriteNumberedList(ini, uid, 1, zip.ZipElements(), [](TIniItemWriter& item, const TZipElement& element) {
         item.SetString(kPathField, element.Fullname);

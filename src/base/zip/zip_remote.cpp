@@ -43,8 +43,9 @@ QString TemplateLiteralPrefix(const QString& nameTemplate)
 }
 
 TRemoteArchivePlace::TRemoteArchivePlace(const QString& folderText, const QString& stagingRoot, const QString& uid,
-                                         const TRemoteOptions& options, const std::atomic<bool>& stop)
-    : fFolderText(folderText.trimmed()), fOptions(options), fStop(stop)
+                                         const TS3Access& s3, const TRemoteOptions& options,
+                                         const std::atomic<bool>& stop)
+    : fFolderText(folderText.trimmed()), fS3(s3), fOptions(options), fStop(stop)
 {
     fStaging = QDir::cleanPath(stagingRoot + u'/' + uid) + u'/';
 }
@@ -87,8 +88,13 @@ bool TRemoteArchivePlace::Prepare(const std::optional<QString>& leftoverPrefix, 
     if (!place)
         return Failed(TRemoteResult::Failure(TRemoteStatus::rsBadPlace, reason), error, details);
     fPlace = *place;
-    // The S3 keys come with the S3 settings; SFTP uses the user's SSH keys.
-    fStore = MakeRemoteStore(fPlace, TRemoteCredentials{}, fOptions, fStop);
+    if (fPlace.Kind == TRemoteKind::rkS3 && fS3.SecretUnread()) {
+        error = TLumo_Error::feRemoteStore;
+        details << LngText(Lng::lng_SetF_txtS3SecretKeyringUnread);
+        return false;
+    }
+    // SFTP uses the user's SSH keys and takes nothing of these.
+    fStore = MakeRemoteStore(fPlace, fS3.Credentials(), fOptions, fStop);
     TRemoteResult result = fStore->Open();
     if (result.Ok() && leftoverPrefix)
         result = fStore->RemoveLeftovers(*leftoverPrefix);

@@ -30,9 +30,10 @@ QString TemplateLiteralPrefix(const QString& nameTemplate);
 // listing says which names are taken and which versions exist.
 class TRemoteArchivePlace {
 public:
-    // stagingRoot: the folder below which each profile gets its staging folder.
+    // stagingRoot: the folder below which each profile gets its staging folder;
+    // s3: the profile's credentials for an s3:// place.
     TRemoteArchivePlace(const QString& folderText, const QString& stagingRoot, const QString& uid,
-                        const TRemoteOptions& options, const std::atomic<bool>& stop);
+                        const TS3Access& s3, const TRemoteOptions& options, const std::atomic<bool>& stop);
     // Removes the staging folder with whatever is left in it.
     ~TRemoteArchivePlace();
     TRemoteArchivePlace(const TRemoteArchivePlace&) = delete;
@@ -70,6 +71,7 @@ private:
 
     QString fFolderText;
     QString fStaging;
+    TS3Access fS3;
     TRemoteOptions fOptions;
     const std::atomic<bool>& fStop;
     TRemotePlace fPlace;

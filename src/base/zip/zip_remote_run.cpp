@@ -17,7 +17,7 @@
 std::unique_ptr<TRemoteArchivePlace> TZipThread::OpenRemotePlace(TRunOutcome& outcome)
 {
     auto remote = std::make_unique<TRemoteArchivePlace>(fSettings.Folder, fSettings.StagingRoot, fSettings.UID,
-                                                        fSettings.RemoteOptions, fZipThread.fAbortZip);
+                                                        fSettings.S3, fSettings.RemoteOptions, fZipThread.fAbortZip);
     const QString prefix = TemplateLiteralPrefix(fSettings.Filename);
     if (fSettings.StagingRoot.isEmpty() ||
         !remote->Prepare(prefix.isEmpty() ? std::nullopt : std::optional<QString>(prefix), outcome.Error,

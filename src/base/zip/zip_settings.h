@@ -2,6 +2,7 @@
 
 #include "profiles/profile_limits.h"
 #include "util/date_time.h"
+#include "zip/s3_access.h"
 #include "zip/zip_password.h"
 #include "zip/zip_versions.h"
 
@@ -23,7 +24,7 @@ struct TZipElement {
 // Carries an archive backup's settings between the task object and the loader
 // or the profile editor. Only the loader sets the three nSet... flags, so an
 // edit never touches the versions, the version index or the last-run time.
-struct TZip_Settings : TArchiveLimits {
+struct TZip_Settings : TArchiveLimits, TS3Settings {
     static constexpr int kMinVersions = 1;
     static constexpr int kMaxVersions = 99;
     static constexpr int kDefaultVersions = 30;

@@ -47,9 +47,10 @@ void TLumo_Zip::ApplyNewSettings(const TZip_Settings& nSet, bool nSaveAll) {
         fFVType = TZipVersion::zvNone;
     else
         fFVType = nSet.nItemsVersions ? TZipVersion::zvItems : TZipVersion::zvDates;
-    const bool movedToKeyring =
-        TakeOverArchivePassword(fLumoBackup ? &fLumoBackup->Context().Keyring() : nullptr, fUID, fPassword,
-                                fPasswordPlace, nSet.nPassword, nSet.nPasswordModified, nSet.nPasswordInKeyring);
+    TPasswordKeyring* keyring = fLumoBackup ? &fLumoBackup->Context().Keyring() : nullptr;
+    bool movedToKeyring = TakeOverArchivePassword(keyring, fUID, fPassword, fPasswordPlace, nSet.nPassword,
+                                                  nSet.nPasswordModified, nSet.nPasswordInKeyring);
+    movedToKeyring = fS3.TakeOver(keyring, fUID, nSet) || movedToKeyring;
     fEncryptionMethod = nSet.nEncryptionMethod;
     fExcludeList = nSet.nExcludeList;
 
@@ -77,6 +78,7 @@ TZip_Settings TLumo_Zip::GetSettings() const {
     s.nPassword = fPassword;
     s.nPasswordModified = false;
     s.nEncryptionMethod = fEncryptionMethod;
+    fS3.CopyTo(s);
     s.nSpanEn = fSpanningEnabled;
     s.nSpanValue = fSpanningSizeValue;
     s.nVerifyArchive = fVerifyArchive;

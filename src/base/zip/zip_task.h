@@ -98,6 +98,8 @@ public:
     TPasswordPlace PasswordPlace() const { return fPasswordPlace; }
     // The last-run text shown as the profile's third line.
     const QString& ResultText() const { return fResultText; }
+    // The credentials of an s3:// folder; empty for every other folder.
+    const TS3Access& S3() const { return fS3; }
     bool SpanningEnabled() const { return fSpanningEnabled; }
     int SpanningSizeValue() const { return fSpanningSizeValue; }
     bool VerifyArchive() const { return fVerifyArchive; }
@@ -143,6 +145,7 @@ private:
     QString fPassword;
     TArchiveEncryption fEncryptionMethod = TArchiveEncryption::aeTraditional;
     TPasswordPlace fPasswordPlace = TPasswordPlace::ppNone;
+    TS3Access fS3;
     QString fResultText;
     // Named pipes, sockets and devices the last archive skipped; shown after
     // the last-run text. Not stored.

@@ -60,6 +60,8 @@ void TLumo_Zip::StartRun(TBackupTask& run) {
     if (fPasswordPlace == TPasswordPlace::ppKeyringUnread && fLumoBackup)
         fPasswordPlace =
             KeepArchivePassword(fLumoBackup->Context().Keyring(), fUID, fPassword, fPasswordPlace, false, false);
+    if (fLumoBackup)
+        fS3.ReadKeyringAgain(fLumoBackup->Context().Keyring(), fUID);
     fLastError = TLumo_Error::feNone;
     fLastErrorDetail.clear();
     fAbortZip = run.AbortRequested();
@@ -91,6 +93,7 @@ TZipThread::TZipThread(TLumo_Zip& zip) : TEngineThread(zip.Profile()), fZipThrea
     fSettings.VerifyArchive = zip.fVerifyArchive;
     fSettings.FVValue = zip.fFVValue;
     fSettings.UID = zip.fUID;
+    fSettings.S3 = zip.fS3;
     if (zip.Profile()) {
         fSettings.StagingRoot = RemoteStagingRoot(zip.Profile()->Context().Saver());
         fSettings.RemoteOptions = zip.Profile()->Context().RemoteOptions;

@@ -68,6 +68,7 @@ private:
         int FVValue = 30;
         QString UID;
         QString StagingRoot;
+        TS3Access S3;
         TRemoteOptions RemoteOptions;
     };
     // What the run leaves for the main thread to take over.

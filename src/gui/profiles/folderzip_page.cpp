@@ -2,6 +2,7 @@
 
 #include "app/new_profile_settings.h"
 #include "gui/profiles/encryption_choice.h"
+#include "gui/profiles/remote_access_fields.h"
 #include "gui/util/bounded_spin_box.h"
 #include "gui/util/folder_edit.h"
 #include "lang/language.h"
@@ -51,6 +52,8 @@ void TFolderZipPage::BuildSettings(QWidget* window) {
     edtFzStorage = NewEdit("edtFzStorage", page);
     AddFolderButton(edtFzStorage);
     field(lblFzStorage, edtFzStorage);
+    fRemote = new TRemoteAccessFields(QStringLiteral("Fz"), edtFzStorage, page);
+    fRemote->AddToGrid(grid, row, 3);
     lblFzPassword = new QLabel(page);
     fPassword = new TPasswordField("edtFzPassword", page);
     field(lblFzPassword, fPassword->Edit());
@@ -120,6 +123,7 @@ void TFolderZipPage::SetTexts() {
     lblFzSource->setText(t(Lng::lib_lng_Edit_SourceFolder));
     lblFzStorage->setText(t(Lng::lib_lng_Edit_StorageFolder));
     lblFzPassword->setText(t(Lng::lib_lng_Edit_Password));
+    fRemote->SetTexts();
     fEncryption->SetLanguage();
     lblFzCompression->setText(t(Lng::lng_Edit_CompressionLevel) + QLatin1Char(':'));
     chkFzVerify->setText(t(Lng::lng_SetF_chkVerifyArchive));
@@ -142,6 +146,7 @@ void TFolderZipPage::Fill(const TProfileSettings& settings) {
     edtFzTitle->setText(s.nTitle);
     edtFzSource->setText(s.nSourceFolder);
     edtFzStorage->setText(s.nSaveToFolder);
+    fRemote->Fill(s);
     fPassword->Show(!s.nPassword.isEmpty());
     fEncryption->Show(s.nPassword, s.nEncryptionMethod, fPasswordPlace);
     spnFzCompression->setValue(s.nCompression);
@@ -160,6 +165,7 @@ TProfileSettings TFolderZipPage::Read() const {
     s.nTitle = edtFzTitle->text();
     s.nSourceFolder = TypedFolder(edtFzSource->text());
     s.nSaveToFolder = TypedFolder(edtFzStorage->text());
+    fRemote->Read(s);
     s.nCompression = spnFzCompression->value();
     s.nVerifyArchive = chkFzVerify->isChecked();
     s.nCleanFolder = chkCleanFolder->isChecked();
@@ -179,13 +185,18 @@ TPageField TFolderZipPage::FieldOf(TProfileField field) const {
     switch (field) {
     case TProfileField::FolderZipSource: return {0, edtFzSource};
     case TProfileField::FolderZipStorage: return {0, edtFzStorage};
+    case TProfileField::S3Endpoint: return {0, fRemote->Endpoint()};
+    case TProfileField::S3AccessKey: return {0, fRemote->AccessKey()};
     default: return {0, edtFzTitle};
     }
 }
 
 QList<TBoundedSpinBox*> TFolderZipPage::Numbers() const { return {spnFzCompression, spnFzSpan}; }
 
-void TFolderZipPage::Applied(const TProfileSettings&) { fPassword->Clear(); }
+void TFolderZipPage::Applied(const TProfileSettings&) {
+    fPassword->Clear();
+    fRemote->Applied();
+}
 
 void TFolderZipPage::UpdateEnabled() {
     spnFzSpan->setEnabled(chkFzSpan->isChecked());

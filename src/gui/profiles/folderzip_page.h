@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class TEncryptionChoice;
+class TRemoteAccessFields;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -44,6 +45,7 @@ private:
     QLineEdit* edtFzSource = nullptr;
     QLabel* lblFzStorage = nullptr;
     QLineEdit* edtFzStorage = nullptr;
+    TRemoteAccessFields* fRemote = nullptr;
     QLabel* lblFzPassword = nullptr;
     TPasswordField* fPassword = nullptr;
     TEncryptionChoice* fEncryption = nullptr;

@@ -3,6 +3,7 @@
 #include "app/new_profile_settings.h"
 #include "gui/ui/standard_dialogs.h"
 #include "gui/profiles/encryption_choice.h"
+#include "gui/profiles/remote_access_fields.h"
 #include "gui/util/bounded_spin_box.h"
 #include "gui/util/clipboard.h"
 #include "gui/util/folder_edit.h"
@@ -91,6 +92,8 @@ void TZipPage::BuildSettings(QWidget* window) {
     edtZipFolder = NewEdit("edtZipFolder", page);
     AddFolderButton(edtZipFolder);
     field(lblZipFolder, edtZipFolder);
+    fRemote = new TRemoteAccessFields(QStringLiteral("Zip"), edtZipFolder, page);
+    fRemote->AddToGrid(grid, row, 3);
     lblZipPassword = new QLabel(page);
     fPassword = new TPasswordField("edtZipPassword", page);
     field(lblZipPassword, fPassword->Edit());
@@ -211,6 +214,7 @@ void TZipPage::SetTexts() {
     lblZipFilename->setText(t(Lng::lib_lng_Edit_Filename));
     lblZipFolder->setText(t(Lng::lib_lng_Edit_Folder));
     lblZipPassword->setText(t(Lng::lib_lng_Edit_Password));
+    fRemote->SetTexts();
     fEncryption->SetLanguage();
     lblZipCompression->setText(t(Lng::lng_Edit_CompressionLevel) + QLatin1Char(':'));
     chkZipVerify->setText(t(Lng::lng_SetF_chkVerifyArchive));
@@ -257,6 +261,7 @@ void TZipPage::Fill(const TProfileSettings& settings) {
     edtZipTitle->setText(s.nTitle);
     edtZipFilename->setText(s.nFilename);
     edtZipFolder->setText(s.nFolder);
+    fRemote->Fill(s);
     fPassword->Show(!s.nPassword.isEmpty());
     fEncryption->Show(s.nPassword, s.nEncryptionMethod, fPasswordPlace);
     spnZipCompression->setValue(s.nCompression);
@@ -279,6 +284,7 @@ TProfileSettings TZipPage::Read() const {
     s.nTitle = edtZipTitle->text();
     s.nFilename = edtZipFilename->text().trimmed();
     s.nFolder = TypedFolder(edtZipFolder->text());
+    fRemote->Read(s);
     s.nCompression = spnZipCompression->value();
     s.nVerifyArchive = chkZipVerify->isChecked();
     s.nUseVersions = chkUseVersion->isChecked();
@@ -303,6 +309,8 @@ TPageField TZipPage::FieldOf(TProfileField field) const {
     case TProfileField::ZipFolder: return {0, edtZipFolder};
     case TProfileField::ZipFilename: return {0, edtZipFilename};
     case TProfileField::ZipElements: return {1, lstZipElements};
+    case TProfileField::S3Endpoint: return {0, fRemote->Endpoint()};
+    case TProfileField::S3AccessKey: return {0, fRemote->AccessKey()};
     default: return {0, edtZipTitle};
     }
 }
@@ -312,6 +320,7 @@ QList<TBoundedSpinBox*> TZipPage::Numbers() const { return {spnZipCompression, s
 void TZipPage::Applied(const TProfileSettings& settings) {
     fLastVersionsValue = std::get<TZip_Settings>(settings).nVersionsValue;
     fPassword->Clear();
+    fRemote->Applied();
 }
 
 void TZipPage::UpdateEnabled() {

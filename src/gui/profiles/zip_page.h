@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class TEncryptionChoice;
+class TRemoteAccessFields;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -67,6 +68,7 @@ private:
     QMenu* mnuFilename = nullptr;
     QLabel* lblZipFolder = nullptr;
     QLineEdit* edtZipFolder = nullptr;
+    TRemoteAccessFields* fRemote = nullptr;
     QLabel* lblZipPassword = nullptr;
     TPasswordField* fPassword = nullptr;
     TEncryptionChoice* fEncryption = nullptr;

@@ -49,6 +49,33 @@ QString ZipProfile(TAppContext& context) {
     return task.UID();
 }
 
+// The same backup kept on S3-compatible storage, and folder archiving to an SFTP server.
+QString ZipS3Profile(TAppContext& context) {
+    TLumo_Zip& task = TLumo_Zip::Create(context, QString());
+    TZip_Settings s;
+    s.nTitle = QStringLiteral("Mail archive, off-site");
+    s.nFilename = QStringLiteral("mail_%Y-%M-%D.zip");
+    s.nFolder = QStringLiteral("s3://anna-backups/mail/");
+    s.nS3Endpoint = QStringLiteral("https://s3.eu-central-003.backblazeb2.com");
+    s.nS3Region = QStringLiteral("eu-central-003");
+    s.nS3AccessKey = QStringLiteral("003a1b2c3d4e5f60000000001");
+    s.nS3Secret = QStringLiteral("K003example");
+    s.nS3SecretModified = true;
+    s.nValueList = {QStringLiteral("1"), QStringLiteral("/home/anna/.thunderbird/")};
+    task.ApplyNewSettings(s, false);
+    return task.UID();
+}
+
+QString FolderZipSftpProfile(TAppContext& context) {
+    TLumo_FolderZip& task = TLumo_FolderZip::Create(context, QString());
+    TFolderZip_Settings s;
+    s.nTitle = QStringLiteral("Projects, to the home server");
+    s.nSourceFolder = QStringLiteral("/home/anna/Projects/");
+    s.nSaveToFolder = QStringLiteral("sftp://anna@nas.local:2222/backups/projects/");
+    task.ApplyNewSettings(s, false);
+    return task.UID();
+}
+
 QString FolderZipProfile(TAppContext& context) {
     TLumo_FolderZip& task = TLumo_FolderZip::Create(context, QString());
     TFolderZip_Settings s;
@@ -94,7 +121,9 @@ const TShotRegistrar kShots[] = {
     {"profile_zip_elements", Page(ZipProfile, 1)},
     {"profile_zip_exclude", Page(ZipProfile, 2)},
     {"profile_zip_new", NewPage(TBackupClass::bcZip)},
+    {"profile_zip_s3", Page(ZipS3Profile, 0)},
     {"profile_folderzip_general", Page(FolderZipProfile, 0)},
+    {"profile_folderzip_sftp", Page(FolderZipSftpProfile, 0)},
     {"profile_folderzip_folders", Page(FolderZipProfile, 1)},
     {"profile_folderzip_exclude", Page(FolderZipProfile, 2)},
     {"general_settings",
