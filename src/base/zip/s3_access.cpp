@@ -9,7 +9,7 @@ namespace {
 
 using TS3Fields = TIniFields<TS3Settings, TS3Access>;
 
-void ReadSecret(const IniDocument& ini, const QString& section, const QString&, TS3Settings& s) {
+void ReadSecret(const IniDocument& ini, const QString& section, const QString&, TS3Settings& s, const TLoadSkipSink&) {
     s.nS3Secret = ReadStoredSecret(ini, section, S3SecretKeys());
     s.nS3SecretModified = false;
     s.nS3SecretInKeyring = ReadSecretMark(ini, section, S3SecretKeys());
