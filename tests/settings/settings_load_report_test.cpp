@@ -9,6 +9,7 @@
 #include "zip/zip_task.h"
 
 #include "qt_app.h"
+#include "settings_load_support.h"
 #include "settings_fixture.h"
 #include "test_env.h"
 
@@ -24,21 +25,9 @@ const QByteArray kSync3 = "SNK202401011200000003";
 const QByteArray kZip = "ZIP202401011200000001";
 const QByteArray kCron = "CRN202401011200000001";
 
-class SettingsLoadReportTest : public ::testing::Test {
+class SettingsLoadReportTest : public TSettingsLoadTestBase {
 protected:
-    void SetUp() override { EnsureQtApp(); }
-
-    std::unique_ptr<TAppContext> Load(const QByteArray& bytes) {
-        sandbox.writeFile("data/Backup.ini", bytes);
-        auto ctx = std::make_unique<TAppContext>(TAppPaths{sandbox.path() + "/data/", sandbox.path() + "/Lang/"});
-        ctx->SystemLanguage = "Eng";
-        LoadAllSettings(*ctx);
-        return ctx;
-    }
-
     QByteArray SettingsFile() const { return sandbox.readFile("data/Backup.ini"); }
-
-    TestSandbox sandbox;
 };
 
 // The section of one sync profile named in SyncList, with its settings keys.

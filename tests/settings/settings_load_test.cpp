@@ -5,6 +5,7 @@
 #include "settings/save_settings.h"
 
 #include "qt_app.h"
+#include "settings_load_support.h"
 #include "settings_fixture.h"
 #include "test_env.h"
 
@@ -12,26 +13,14 @@
 
 namespace {
 
-class SettingsLoadTest : public ::testing::Test {
+class SettingsLoadTest : public TSettingsLoadTestBase {
 protected:
-    void SetUp() override { EnsureQtApp(); }
-
-    std::unique_ptr<TAppContext> Load(const QByteArray& bytes) {
-        sandbox.writeFile("data/Backup.ini", bytes);
-        auto ctx = std::make_unique<TAppContext>(TAppPaths{sandbox.path() + "/data/", sandbox.path() + "/Lang/"});
-        ctx->SystemLanguage = "Eng";
-        LoadAllSettings(*ctx);
-        return ctx;
-    }
-
     static int CountKind(const TAppContext& ctx, TBackupClass kind) {
         int n = 0;
         for (const auto& p : ctx.Profiles())
             n += p->Kind() == kind;
         return n;
     }
-
-    TestSandbox sandbox;
 };
 
 TEST_F(SettingsLoadTest, MissingFileGivesDefaults) {
