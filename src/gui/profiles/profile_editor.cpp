@@ -22,11 +22,30 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
+
+// A page taller than the window (longer texts, another language, a larger
+// scale) scrolls instead of squeezing its wrapped notes; it is never narrower
+// than the page needs, so nothing is cut at the right.
+class TPageScroller : public QScrollArea {
+public:
+    TPageScroller(QWidget* page, QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(page);
+    }
+    QSize minimumSizeHint() const override {
+        const int width = widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width();
+        return {width, QScrollArea::minimumSizeHint().height()};
+    }
+};
 
 constexpr int kWarningImage = 1;
 
@@ -127,7 +146,8 @@ void TfrmProfile::BuildWindow() {
     }
     connect(pgExclude, &TExcludePage::TemplateApplied, this, &TfrmProfile::SetModified);
     for (QWidget* page : all + QList<QWidget*>{pgMain, pgExclude}) {
-        pages->addWidget(page);
+        auto* holder = new TPageScroller(page, pages);
+        pages->addWidget(holder);
         WatchChanges(page);
     }
     connect(lstItems, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -162,6 +182,9 @@ void TfrmProfile::SetLanguageToForm() {
         const TProfileKindPage* kind = KindPage();
         setWindowTitle(Fmt(Lng::lng_SetF_txtTitleAdd, LngText(kind ? kind->KindName() : Lng::lng_MF_miNewFolderZip)));
     }
+    // The pages' widths follow the language's texts.
+    for (int i = 0; i < pages->count(); ++i)
+        pages->widget(i)->updateGeometry();
     const int row = lstItems->currentRow();
     ShowItems();
     if (row >= 0)
@@ -213,7 +236,9 @@ void TfrmProfile::ShowPage(int item) {
     } else if (item == 1) {
         page = kind->ItemsPage();
     }
-    pages->setCurrentWidget(page);
+    for (int i = 0; i < pages->count(); ++i)
+        if (auto* holder = qobject_cast<QScrollArea*>(pages->widget(i)); holder && holder->widget() == page)
+            pages->setCurrentWidget(holder);
     if (QListWidgetItem* current = lstItems->item(item)) {
         lblPageTitle->setText(current->text());
         const bool blocked = lstItems->blockSignals(true);
@@ -294,8 +319,12 @@ bool TfrmProfile::Refuse(Lng text, int page, QWidget* field, int row) {
         list->clearSelection();
         list->setCurrentRow(row);
     }
-    if (field)
+    if (field) {
         field->setFocus();
+        // The field the message names is brought into view on a scrolled page.
+        if (auto* holder = qobject_cast<QScrollArea*>(pages->currentWidget()))
+            holder->ensureWidgetVisible(field);
+    }
     return false;
 }
 
