@@ -2,6 +2,7 @@
 // loopback port: each subfolder's archive is staged, read back and uploaded,
 // and one whose archive was deleted on the server is archived again.
 
+#include "archive_test_support.h"
 #include "folderzip_run_support.h"
 
 #include "sshd_test.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -54,6 +56,33 @@ TEST_F(FolderZipRemoteRunTest, ArchivesEachSubfolderAndAgainWhenItsArchiveVanish
     EXPECT_EQ(CheckRemoteArchive("alpha"), QString());
     EXPECT_EQ(FileBytesIn(remote)["beta.zip"], betaBefore);
     EXPECT_EQ(QFileInfo(remote + "beta.zip").lastModified(), betaTime);
+}
+
+// The whole run's share only grows: writing a subfolder's archive and
+// sending it each fill part of that subfolder's share.
+TEST_F(FolderZipRemoteRunTest, TheWholeRunsShareNeverStepsBackWhenAnUploadStarts) {
+    ctx->RemoteOptions.BandwidthLimit = 200 * 1024;
+    WriteSource("alpha/a.bin", QByteArray::fromStdString(archive_test::RandomBytes(300 * 1024, 1)));
+    WriteSource("beta/b.bin", QByteArray::fromStdString(archive_test::RandomBytes(300 * 1024, 2)));
+    AgeSourceTree();
+    TLumo_FolderZip& fz = MakeProfile([&](TFolderZip_Settings& s) { s.nSaveToFolder = server->PlaceText(remote); });
+    std::vector<int> shares;
+    bool uploadSeen = false;
+    Run(fz, false, std::nullopt, [&] {
+        if (fz.Operation() == TLumo_Operation::fsUpload)
+            uploadSeen = true;
+        if (!shares.empty() && shares.back() == 100)
+            return; // done: the row goes idle and its share back to 0
+        if (shares.empty() || shares.back() != fz.ProgressFull())
+            shares.push_back(fz.ProgressFull());
+    });
+    ASSERT_EQ(fz.LastError(), TLumo_Error::feNone) << fz.LastErrorText().toStdString();
+    EXPECT_TRUE(uploadSeen);
+    std::string seen;
+    for (int share : shares)
+        seen += std::to_string(share) + " ";
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end())) << seen;
+    EXPECT_GE(shares.size(), 4u) << seen;
 }
 
 TEST_F(FolderZipRemoteRunTest, AnUnknownHostKeyStopsTheRunWithItsFingerprint) {

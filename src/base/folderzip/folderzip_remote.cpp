@@ -68,6 +68,7 @@ bool TFolderZipThread::UploadArchive(TRunOutcome& outcome, const QString& staged
     });
     ShowOperation(TLumo_Operation::fsUpload);
     fProgressPacer.Reset();
+    fUploading = true;
     QStringList details;
     TLumo_Error error = TLumo_Error::feNone;
     const bool sent = fRemote->Upload(
@@ -78,6 +79,7 @@ bool TFolderZipThread::UploadArchive(TRunOutcome& outcome, const QString& staged
             OnProgress(total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 100.0, cancel);
         },
         error, details);
+    fUploading = false;
     QFile::remove(staged);
     if (!sent) {
         if (error != TLumo_Error::feCanceledByUser)

@@ -561,8 +561,10 @@ void TFolderZipThread::OnProgress(double progress, bool& cancel) {
     if (!QCoreApplication::instance())
         return;
     const int count = std::max(fArchiveCount, 1);
-    const int full = std::min(100, static_cast<int>(std::lround((fArchiveIndex * 100.0 + percent - 100.0) /
-                                                                (count * 100.0) * 100.0)));
+    double elementDone = percent / 100.0;
+    if (fRemote)
+        elementDone = (fUploading ? 0.5 : 0.0) + elementDone / 2;
+    const int full = std::min(100, static_cast<int>(std::lround((fArchiveIndex - 1 + elementDone) / count * 100.0)));
     // Not waited for: the worker goes on compressing. Posted calls run in
     // order, so all of them have run before the end routine's call.
     TLumo_FolderZip* fz = &fFolderZipThread;

@@ -127,4 +127,7 @@ private:
     int fArchiveIndex = 0;
     int fArchiveCount = 0;
     TProgressPacer fProgressPacer;
+    // Off-site, writing a subfolder's archive is the first half of its share
+    // of the whole run and sending it the second, so the whole never steps back.
+    bool fUploading = false;
 };
