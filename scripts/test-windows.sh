@@ -51,7 +51,9 @@ echo 1a2b3c4d > "$WINEPREFIX/drive_c/.windows-serial"
 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 status=0
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" </dev/null || status=$?
+# A test that fails is run once more: Wine now and then fails to start a
+# process while another runs (no output at all, 0.01 s); a real fault fails twice.
+ctest --test-dir "$build" --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)" </dev/null || status=$?
 "$wineserver" -k >/dev/null 2>&1 || true
 trap - EXIT
 tested=$SECONDS
