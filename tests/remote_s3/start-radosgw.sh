@@ -63,6 +63,10 @@ osd crush chooseleaf type = 0
 mon warn on pool no redundancy = false
 [mon]
 mon data = $state/mon/\$name
+# The monitor refuses to start (exit 28) on a disk with 5% or less free;
+# this throwaway cluster keeps next to nothing there.
+mon data avail crit = 0
+mon data avail warn = 0
 [osd]
 osd data = $state/osd/\$name
 osd objectstore = memstore
